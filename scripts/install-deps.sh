@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever this machine lacks to build, run and test Velmora Radio.
+set -euo pipefail
+
+packages=(
+  # toolchain and test frameworks
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # libraries of the core
+  libbrotli-dev nlohmann-json3-dev libicu-dev libpng-dev libglib2.0-dev
+  # the Linux window shell
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  # sound: the streams radio stations use (MP3, AAC, Ogg/Opus) and an audio sink
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio gstreamer1.0-alsa
+  # a virtual display, screenshots and the end-to-end harness
+  xvfb xauth imagemagick xdotool openssl python3 gstreamer1.0-tools dbus-x11 desktop-file-utils
+  # the Windows build and its tests
+  g++-mingw-w64-x86-64-posix wine wine64
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
