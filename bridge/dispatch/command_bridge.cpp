@@ -1,0 +1,54 @@
+// Verifies, authorizes and routes calls from pages.
+#include "bridge/dispatch/command_bridge.hpp"
+
+#include "bridge/dispatch/command_name.hpp"
+#include "bridge/key/invoke_key.hpp"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace velmora {
+
+CommandBridge::CommandBridge(std::string invoke_key, std::shared_ptr<const PermissionTable> table,
+                             OriginClassifier classifier, ModuleRegistry modules, AppCommandHandler app_commands)
+    : invoke_key_(std::move(invoke_key)),
+      table_(std::move(table)),
+      classifier_(std::move(classifier)),
+      modules_(std::move(modules)),
+      app_commands_(std::move(app_commands)) {
+  if (!table_) throw std::invalid_argument("CommandBridge needs a permission table");
+  if (!app_commands_) throw std::invalid_argument("CommandBridge needs an application command handler");
+}
+
+void CommandBridge::dispatch_call(CommandCall& call, Responder responder) const {
+  // A page without the run's key is not ours to answer. The line names neither key.
+  if (!invoke_keys_equal(invoke_key_, call.invoke_key)) {
+    std::fputs("velmora: dropped a command call that carried a wrong invoke key\n", stderr);
+    return;
+  }
+
+  const auto module_command = split_module_command(call.cmd);
+  if (module_command) {
+    const CallOrigin origin = classifier_.classify(call.page_address);
+    auto permissions = table_->authorize(call.cmd, call.window_label, call.webview_label, origin);
+    if (!permissions && call.cmd != kChannelFetchCommand) {
+      responder.reject_text("Command " + call.cmd + " not allowed by ACL");
+      return;
+    }
+    if (permissions) call.permissions = std::move(*permissions);
+
+    CommandModule* module = modules_.find(module_command->module);
+    if (module == nullptr) {
+      responder.reject_text("plugin " + std::string(module_command->module) + " not found");
+      return;
+    }
+    // The module sees only its command part; the views into the full name end here.
+    call.cmd = std::string(module_command->command);
+    if (!module->handle(call, responder)) responder.reject_text("Command " + call.cmd + " not found");
+    return;
+  }
+
+  if (!app_commands_(call, responder)) responder.reject_text("Command " + call.cmd + " not found");
+}
+
+}  // namespace velmora

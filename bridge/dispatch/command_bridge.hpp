@@ -1,0 +1,39 @@
+// The host side of the page-to-host bridge: checks each call and routes it to the handler that owns it.
+#pragma once
+
+#include "bridge/acl/origin_classifier.hpp"
+#include "bridge/acl/permission_table.hpp"
+#include "bridge/dispatch/command_call.hpp"
+#include "bridge/dispatch/module_registry.hpp"
+#include "bridge/dispatch/responder.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+// Handles application commands (names without "plugin:"); returns whether it recognised the name.
+using AppCommandHandler = std::function<bool(CommandCall&, Responder&)>;
+
+class CommandBridge {
+ public:
+  CommandBridge(std::string invoke_key, std::shared_ptr<const PermissionTable> table, OriginClassifier classifier,
+                ModuleRegistry modules, AppCommandHandler app_commands);
+
+  // Settles the call at most once, or drops it without a reply when its invoke key is wrong.
+  void dispatch_call(CommandCall& call, Responder responder) const;
+
+  // For the window shell, which writes the key into the bridge script of every page.
+  [[nodiscard]] const std::string& invoke_key() const { return invoke_key_; }
+  [[nodiscard]] const ModuleRegistry& modules() const { return modules_; }
+
+ private:
+  std::string invoke_key_;
+  std::shared_ptr<const PermissionTable> table_;
+  OriginClassifier classifier_;
+  ModuleRegistry modules_;
+  AppCommandHandler app_commands_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,37 @@
+// One call from a page script, as the host receives it.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velmora {
+
+struct PermissionEntry;
+
+// Arguments that a page sent as an ArrayBuffer, a typed array or an Array.
+using RawBytes = std::vector<std::uint8_t>;
+
+// JSON arguments normally; raw bytes are a case of their own, never decoded as JSON.
+using Payload = std::variant<nlohmann::json, RawBytes>;
+
+struct CommandCall {
+  std::string cmd;
+  Payload payload = nlohmann::json::object();
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  std::optional<nlohmann::json> options;
+  std::string invoke_key;
+  std::string page_address;
+  std::string window_label;
+  std::string webview_label;
+  // The permission entries that allowed a module command; filled in by the dispatcher, and
+  // valid as long as the permission table that produced them.
+  std::vector<const PermissionEntry*> permissions;
+};
+
+}  // namespace velmora

@@ -1,0 +1,75 @@
+// The opener's command handler: reads "open"'s arguments, checks the scope, asks the system.
+#include "bridge/opener/shell_module.hpp"
+
+#include "bridge/dispatch/read_argument.hpp"
+#include "bridge/opener/launch_program.hpp"
+#include "bridge/opener/link_interception_js.hpp"
+#include "bridge/opener/windows_argument_quoting.hpp"
+
+#include <array>
+#include <stdexcept>
+
+namespace velmora {
+namespace {
+
+// The process commands: known to the module, refused for every page by the permission table.
+constexpr std::array<std::string_view, 4> kProcessCommands{"execute", "spawn", "stdin_write", "kill"};
+
+bool selects_built_in_scope(const nlohmann::json& settings) {
+  return settings.is_object() && settings.size() == 1 && settings.contains("open") && settings["open"] == true;
+}
+
+}  // namespace
+
+ShellModule::ShellModule(const nlohmann::json& settings, SystemOpener opener)
+    : opener_(std::move(opener)) {
+  if (!selects_built_in_scope(settings)) {
+    throw std::invalid_argument("shell module settings must be {\"open\": true}, got " + settings.dump());
+  }
+  if (!opener_) throw std::invalid_argument("shell module needs a system opener");
+}
+
+std::string_view ShellModule::page_script() const { return embedded::link_interception_js; }
+
+bool ShellModule::handle(CommandCall& call, Responder& responder) {
+  if (call.cmd == "open") {
+    open(call, responder);
+    return true;
+  }
+  for (const auto command : kProcessCommands) {
+    if (call.cmd == command) {
+      responder.reject_text("Command " + call.cmd + " refused: this program starts no processes");
+      return true;
+    }
+  }
+  return false;
+}
+
+void ShellModule::open(const CommandCall& call, Responder& responder) const {
+  auto path = read_argument(call, "path", Presence::required, "a string");
+  if (const auto* failure = std::get_if<ArgumentFailure>(&path)) return responder.reject_text(failure->text);
+  auto with = read_argument(call, "with", Presence::optional, "a string");
+  if (const auto* failure = std::get_if<ArgumentFailure>(&with)) return responder.reject_text(failure->text);
+
+  OpenRequest request;
+  request.address = std::move(**std::get_if<std::optional<std::string>>(&path));
+  if (const auto& given = *std::get_if<std::optional<std::string>>(&with)) {
+    request.program = launch_program_for(*given);
+    if (!request.program) {
+      return responder.reject_text(invalid_args_text("with", call.cmd, "unknown program " + *given));
+    }
+    request.windows_parameters = quote_windows_argument(request.address);
+  }
+
+  if (!scope_.allows(request.address)) {
+    return responder.reject_text("Scoped command argument at position 0 was found, but failed regex validation " +
+                                 scope_.source());
+  }
+  if (const auto failure = opener_(request)) {
+    return responder.reject_text("Scoped shell IO error: " + failure->message + " (os error " +
+                                 std::to_string(failure->code) + ")");
+  }
+  responder.resolve(nullptr);
+}
+
+}  // namespace velmora

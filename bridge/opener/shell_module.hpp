@@ -1,0 +1,36 @@
+// The external opener, module "shell": "open" hands scoped addresses to the operating system.
+#pragma once
+
+#include "bridge/dispatch/command_module.hpp"
+#include "bridge/opener/child_process_table.hpp"
+#include "bridge/opener/open_scope.hpp"
+#include "bridge/opener/system_opener.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+namespace velmora {
+
+class ShellModule final : public CommandModule {
+ public:
+  // `settings` is the module's entry of the module settings; {"open": true} selects the built-in
+  // open scope. Throws std::invalid_argument for any other settings: none is defined.
+  ShellModule(const nlohmann::json& settings, SystemOpener opener);
+
+  [[nodiscard]] std::string_view name() const override { return "shell"; }
+  bool handle(CommandCall& call, Responder& responder) override;
+  [[nodiscard]] std::string_view page_script() const override;
+
+  [[nodiscard]] const OpenScope& scope() const { return scope_; }
+  [[nodiscard]] const ChildProcessTable& children() const { return children_; }
+
+ private:
+  void open(const CommandCall& call, Responder& responder) const;
+
+  OpenScope scope_;
+  SystemOpener opener_;
+  ChildProcessTable children_;
+};
+
+}  // namespace velmora
