@@ -1,0 +1,201 @@
+# A stand-in for the station's website on loopback: HTTPS on the station's port, plain HTTP on a
+# second port for "some other site", fixture pages, generated media, and a /report endpoint through
+# which pages tell the test what they saw.
+import http.server
+import json
+import mimetypes
+import os
+import ssl
+import sys
+import threading
+import time
+from pathlib import Path
+from urllib.parse import urlsplit
+
+FIXTURES = Path(__file__).resolve().parent / "fixtures"
+
+TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mp3": "audio/mpeg",
+         ".opus": "audio/ogg", ".ogg": "audio/ogg", ".css": "text/css"}
+
+
+class Station:
+    """Both servers and what they saw. `root` is the fixture served for "/" (the station's front page)."""
+
+    def __init__(self, root, cert, key, https_port=47443, http_port=47080, media_dir=None,
+                 hold_root=False, headers=None):
+        self.root = root
+        self.headers = dict(headers or {})  # sent with every answer
+        self.documents = {}                 # path -> JSON value a test publishes for its pages
+        self.media_dir = Path(media_dir) if media_dir else None
+        self.requests = []          # (scheme, host header, method, path) in arrival order
+        self.reports = []           # JSON bodies POSTed to /report, in arrival order
+        self.cond = threading.Condition()
+        # While set, the first answer for "/" waits, so the test can look at the start page.
+        self.root_gate = threading.Event()
+        if not hold_root:
+            self.root_gate.set()
+        self._servers = [self._serve(https_port, self._tls(cert, key)), self._serve(http_port, None)]
+
+    # --- what tests use -------------------------------------------------------------------------
+
+    def wait_report(self, kind, timeout, count=1):
+        """Waits until `count` reports of `kind` have arrived; returns them all (raises on time-out)."""
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                found = [r for r in self.reports if r.get("kind") == kind]
+                if len(found) >= count:
+                    return found
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError(f"no report {kind!r} (x{count}) within {timeout}s; "
+                                       f"reports: {self.reports}; requests: {self.requests}")
+                self.cond.wait(left)
+
+    def wait_request(self, path, timeout):
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while not any(r[3] == path for r in self.requests):
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError(f"no request for {path} within {timeout}s; requests: {self.requests}")
+                self.cond.wait(left)
+
+    def publish(self, path, value):
+        self.documents[path] = json.dumps(value).encode()
+
+    def paths(self):
+        with self.cond:
+            return [r[3] for r in self.requests]
+
+    def close(self):
+        self.root_gate.set()
+        for server in self._servers:
+            server.shutdown()
+            server.server_close()
+
+    # --- plumbing -------------------------------------------------------------------------------
+
+    @staticmethod
+    def _tls(cert, key):
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        return context
+
+    def _serve(self, port, tls):
+        station = self
+
+        class Handler(_Handler):
+            pass
+
+        Handler.station = station
+        Handler.scheme = "https" if tls else "http"
+        server = _Server(("127.0.0.1", port), Handler)
+        server.tls = tls
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        return server
+
+    def _note(self, scheme, handler):
+        with self.cond:
+            self.requests.append((scheme, handler.headers.get("Host", ""), handler.command,
+                                  urlsplit(handler.path).path))
+            self.cond.notify_all()
+
+    def _add_report(self, body):
+        with self.cond:
+            self.reports.append(body)
+            self.cond.notify_all()
+
+
+class _Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    tls = None
+
+    def finish_request(self, request, client_address):
+        # The handshake happens here, on the connection's own thread, so a stalled client cannot
+        # hold up the accept loop.
+        if self.tls:
+            request = self.tls.wrap_socket(request, server_side=True)
+        super().finish_request(request, client_address)
+
+    def handle_error(self, request, client_address):
+        # Engines drop connections freely (media readers above all); anything else is our fault.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, ssl.SSLError, TimeoutError)):
+            super().handle_error(request, client_address)
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    station: Station
+    scheme: str
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def handle_one_request(self):
+        try:
+            super().handle_one_request()
+        except (ConnectionError, ssl.SSLError):
+            self.close_connection = True
+
+    def do_POST(self):
+        self.station._note(self.scheme, self)
+        length = int(self.headers.get("Content-Length", 0))
+        body = self.rfile.read(length)
+        if urlsplit(self.path).path != "/report":
+            return self._send(404, b"not found", "text/plain")
+        try:
+            report = json.loads(body)
+        except ValueError:
+            report = {"kind": "unreadable", "body": body.decode(errors="replace")}
+        report["_scheme"] = self.scheme
+        self.station._add_report(report)
+        self._send(204, b"", "text/plain")
+
+    def do_GET(self):
+        self.station._note(self.scheme, self)
+        path = urlsplit(self.path).path
+        if path == "/":
+            self.station.root_gate.wait(30)
+            return self._file(FIXTURES / self.station.root)
+        if path in self.station.documents:
+            return self._send(200, self.station.documents[path], "application/json")
+        if path.startswith("/fixtures/"):
+            return self._file(FIXTURES / path[len("/fixtures/"):])
+        if path.startswith("/media/") and self.station.media_dir:
+            return self._file(self.station.media_dir / path[len("/media/"):])
+        self._send(404, b"not found", "text/plain")
+
+    def _file(self, file):
+        file = Path(file)
+        if ".." in file.parts or not file.is_file():
+            return self._send(404, b"not found", "text/plain")
+        data = file.read_bytes()
+        kind = TYPES.get(file.suffix) or mimetypes.guess_type(file.name)[0] or "application/octet-stream"
+        # The engine's media player reads with ranges; answer them so playback sees a seekable file.
+        ranged = self.headers.get("Range", "")
+        if ranged.startswith("bytes=") and data:
+            first, _, last = ranged[6:].split(",")[0].partition("-")
+            start = int(first) if first else max(0, len(data) - int(last))
+            end = int(last) if first and last else len(data) - 1
+            end = min(end, len(data) - 1)
+            if start > end:
+                return self._send(416, b"", "text/plain", {"Content-Range": f"bytes */{len(data)}"})
+            return self._send(206, data[start:end + 1], kind,
+                              {"Content-Range": f"bytes {start}-{end}/{len(data)}"})
+        self._send(200, data, kind)
+
+    def _send(self, status, body, kind, extra=None):
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.send_header("Accept-Ranges", "bytes")
+        for name, value in {**self.station.headers, **(extra or {})}.items():
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    do_HEAD = do_GET
