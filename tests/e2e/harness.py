@@ -47,8 +47,9 @@ class Run:
     """Everything one case needs, torn down in `close` whatever happened."""
 
     def __init__(self, program, cert, key, root, xwin=None, media_dir=None, hold_root=False, headers=None,
-                 display=True):
+                 display=True, fixtures=None, args=()):
         self.program = program
+        self.args = list(args)
         self.xwin = xwin
         self.dir = Path(tempfile.mkdtemp(prefix="velmora-e2e-"))
         self.proc = None
@@ -58,7 +59,7 @@ class Run:
         try:
             self.xvfb = Xvfb() if display else None
             self.station = Station(root, cert, key, media_dir=media_dir, hold_root=hold_root,
-                                   headers=headers)
+                                   headers=headers, **({"fixtures": fixtures} if fixtures else {}))
         except BaseException:
             self.close()
             raise
@@ -93,9 +94,9 @@ class Run:
 
     # --- the program ----------------------------------------------------------------------------
 
-    def start(self, args=()):
+    def start(self):
         self._log = open(self.dir / "program.log", "ab")
-        self.proc = subprocess.Popen([str(self.program), *args], env=self.env, stdin=subprocess.DEVNULL,
+        self.proc = subprocess.Popen([str(self.program), *self.args], env=self.env, stdin=subprocess.DEVNULL,
                                      stdout=self._log, stderr=subprocess.STDOUT, start_new_session=True)
         return self.proc
 

@@ -22,8 +22,9 @@ class Station:
     """Both servers and what they saw. `root` is the fixture served for "/" (the station's front page)."""
 
     def __init__(self, root, cert, key, https_port=47443, http_port=47080, media_dir=None,
-                 hold_root=False, headers=None):
+                 hold_root=False, headers=None, fixtures=FIXTURES):
         self.root = root
+        self.fixtures = Path(fixtures)
         self.headers = dict(headers or {})  # sent with every answer
         self.documents = {}                 # path -> JSON value a test publishes for its pages
         self.media_dir = Path(media_dir) if media_dir else None
@@ -158,11 +159,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         path = urlsplit(self.path).path
         if path == "/":
             self.station.root_gate.wait(30)
-            return self._file(FIXTURES / self.station.root)
+            return self._file(self.station.fixtures / self.station.root)
         if path in self.station.documents:
             return self._send(200, self.station.documents[path], "application/json")
         if path.startswith("/fixtures/"):
-            return self._file(FIXTURES / path[len("/fixtures/"):])
+            return self._file(self.station.fixtures / path[len("/fixtures/"):])
         if path.startswith("/media/") and self.station.media_dir:
             return self._file(self.station.media_dir / path[len("/media/"):])
         self._send(404, b"not found", "text/plain")

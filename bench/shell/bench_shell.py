@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+# The program's start-up, memory, idle processor time and command round trip, each measured beside
+# a bare GTK + WebKitGTK window (the baseline) in the same run, and reported as a ratio to it.
+# Figures only: nothing here passes or fails.
+#
+#   bench_shell.py --program P --baseline B --cert PEM --key PEM [--runs 5] [--idle 20] [--calls 10000]
+import argparse
+import os
+import statistics
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent.parent / "tests" / "e2e"))
+
+from harness import Run  # noqa: E402
+
+STATION = "https://localhost:47443/"
+PAGES = HERE / "pages"
+# Cross-origin isolation buys the page a 20 µs clock instead of a 1 ms one, fine enough to time
+# one call at a time.
+ISOLATED = {"Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp"}
+TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
+
+
+# --- the process tree, from /proc ------------------------------------------------------------------
+
+def tree(root_pid):
+    """The process and all its descendants alive now."""
+    parents = {}
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                stat = (entry / "stat").read_text()
+            except OSError:
+                continue
+            parents[int(entry.name)] = int(stat[stat.rindex(")") + 2:].split()[1])
+    found, frontier = {root_pid}, [root_pid]
+    while frontier:
+        pid = frontier.pop()
+        children = [child for child, parent in parents.items() if parent == pid]
+        found.update(children)
+        frontier.extend(children)
+    return found
+
+
+def cpu_ms(pids):
+    """User plus system time of each process, in milliseconds."""
+    times = {}
+    for pid in pids:
+        try:
+            fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        times[pid] = (int(fields[11]) + int(fields[12])) * TICK_MS
+    return times
+
+
+def memory_kib(pids):
+    """Summed proportional set size and resident set size of the processes, in KiB."""
+    pss = rss = 0
+    for pid in pids:
+        try:
+            rollup = Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines()
+        except OSError:
+            continue
+        for line in rollup:
+            name, _, value = line.partition(":")
+            if name == "Pss":
+                pss += int(value.split()[0])
+            elif name == "Rss":
+                rss += int(value.split()[0])
+    return pss, rss
+
+
+# --- one start of one subject ----------------------------------------------------------------------
+
+class Subject:
+    def __init__(self, name, program, args):
+        self.name, self.program, self.args = name, program, args
+
+
+def start_run(subject, options, page, headers=None):
+    return Run(subject.program, options.cert, options.key, page, fixtures=PAGES, headers=headers,
+               args=subject.args)
+
+
+def measure_start(subject, options):
+    """Cold start (fresh profile) to the station page's load, then memory and idle processor time."""
+    run = start_run(subject, options, "idle.html")
+    try:
+        started = time.time() * 1000
+        run.start()
+        loaded = run.station.wait_report("loaded", 60)[0]
+        time.sleep(options.settle)
+        pids = tree(run.proc.pid)
+        pss, rss = memory_kib(pids)
+        before = cpu_ms(pids)
+        time.sleep(options.idle)
+        after = cpu_ms(tree(run.proc.pid))
+        idle = sum(after[pid] - before.get(pid, 0) for pid in after)
+        return {"redirect_ms": loaded["navigationStart"] - started, "load_ms": loaded["loaded"] - started,
+                "pss_kib": pss, "rss_kib": rss, "idle_cpu_ms": idle, "processes": len(pids)}
+    finally:
+        run.close()
+
+
+def measure_round_trip(subject, options):
+    run = start_run(subject, options, "roundtrip.html", headers=ISOLATED)
+    run.station.publish("/roundtrip.json", {"count": options.calls})
+    try:
+        run.start()
+        report = run.station.wait_report("roundtrip", 600)[0]
+        if "error" in report:
+            raise RuntimeError(f"{subject.name}: the round-trip page failed: {report['error']}")
+        times = sorted(report["timesMs"])
+        return {"median_us": times[len(times) // 2] * 1000,
+                "p99_us": times[min(len(times) - 1, int(len(times) * 0.99))] * 1000,
+                "calls_per_s": report["count"] / report["totalMs"] * 1000,
+                "clock_step_us": (report["clockStepMs"] or 0) * 1000,
+                "isolated": report.get("isolated")}
+    finally:
+        run.close()
+
+
+# --- the report ------------------------------------------------------------------------------------
+
+def median_of(results, key):
+    return statistics.median(r[key] for r in results)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--baseline", required=True)
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--runs", type=int, default=5, help="starts of each subject (default 5)")
+    parser.add_argument("--round-trip-runs", type=int, default=3)
+    parser.add_argument("--idle", type=float, default=20.0, help="seconds of idle measured (default 20)")
+    parser.add_argument("--settle", type=float, default=3.0, help="seconds after load before measuring")
+    parser.add_argument("--calls", type=int, default=10000)
+    options = parser.parse_args()
+
+    subjects = [Subject("program", options.program, []),
+                Subject("baseline", options.baseline, [STATION, options.cert])]
+    starts = {s.name: [] for s in subjects}
+    trips = {s.name: [] for s in subjects}
+
+    # One unmeasured start each, so neither pays for a cold disk cache.
+    for subject in subjects:
+        run = start_run(subject, options, "idle.html")
+        try:
+            run.start()
+            run.station.wait_report("loaded", 60)
+        finally:
+            run.close()
+
+    for number in range(options.runs):
+        # Alternate the order, so a drift of the machine weighs on both alike.
+        for subject in (subjects if number % 2 == 0 else subjects[::-1]):
+            result = measure_start(subject, options)
+            starts[subject.name].append(result)
+            print(f"start {number + 1}/{options.runs} {subject.name:8}: " +
+                  ", ".join(f"{k} {v:.0f}" for k, v in result.items()), flush=True)
+    for number in range(options.round_trip_runs):
+        for subject in (subjects if number % 2 == 0 else subjects[::-1]):
+            result = measure_round_trip(subject, options)
+            trips[subject.name].append(result)
+            print(f"round trip {number + 1}/{options.round_trip_runs} {subject.name:8}: " +
+                  ", ".join(f"{k} {v:.0f}" if isinstance(v, float) else f"{k} {v}" for k, v in result.items()),
+                  flush=True)
+
+    rows = [
+        ("start to start page's redirect (ms)", starts, "redirect_ms", "≤ 1.1x"),
+        ("start to station page's load (ms)", starts, "load_ms", "≤ 1.1x"),
+        ("memory after load, summed PSS (MiB)", starts, "pss_kib", "≤ 1.1x"),
+        ("memory after load, summed RSS (MiB)", starts, "rss_kib", ""),
+        (f"processor time over {options.idle:.0f} s idle (ms)", starts, "idle_cpu_ms", "0"),
+        ("greet round trip, median (µs)", trips, "median_us", "≤ 1.5x"),
+        ("greet round trip, p99 (µs)", trips, "p99_us", "≤ 1.5x"),
+        ("greet calls per second", trips, "calls_per_s", ""),
+    ]
+    print(f"\nMedians of {options.runs} starts and {options.round_trip_runs} round-trip runs "
+          f"of {options.calls} calls each:\n")
+    print("| figure | program | baseline | ratio | target |")
+    print("|---|---:|---:|---:|---|")
+    for label, results, key, target in rows:
+        program, baseline = median_of(results["program"], key), median_of(results["baseline"], key)
+        if key.endswith("_kib"):
+            program, baseline = program / 1024, baseline / 1024
+        ratio = f"{program / baseline:.2f}x" if baseline else "–"
+        print(f"| {label} | {program:.1f} | {baseline:.1f} | {ratio} | {target} |")
+    print(f"\nProcesses in the tree: program {median_of(starts['program'], 'processes'):.0f}, "
+          f"baseline {median_of(starts['baseline'], 'processes'):.0f}; page clock step "
+          f"{median_of(trips['program'], 'clock_step_us'):.0f} µs.")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
