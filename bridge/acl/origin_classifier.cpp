@@ -14,21 +14,28 @@ OriginClassifier::OriginClassifier(std::string_view private_origin, std::vector<
   }
   scheme_ = url->scheme;
   host_ = *url->host;
+  port_ = url->port;
 }
 
 CallOrigin OriginClassifier::classify(std::string_view page_address) const {
   CallOrigin origin{CallOrigin::Kind::remote, std::string(page_address), parse_url(page_address)};
-  if (!origin.url || !origin.url->host || origin.url->scheme != scheme_) return origin;
+  const auto& url = origin.url;
+  // The program's own pages never carry another port or credentials; an address with either is
+  // fetched from somewhere else, whatever its host says.
+  if (!url || !url->host || url->scheme != scheme_ || url->port != port_ || url->has_credentials) return origin;
 
-  // Only a host with a dot has a first label: a bare "http://velmora/" is a network host, and the
-  // web view serves the program's schemes under "<scheme>." names only.
-  const std::string& host = *origin.url->host;
-  const auto dot = host.find('.');
-  const bool served = dot != std::string::npos &&
-                      std::find(served_schemes_.begin(), served_schemes_.end(),
-                                std::string_view(host).substr(0, dot)) != served_schemes_.end();
-  if (host == host_ || served) origin.kind = CallOrigin::Kind::local;
+  const std::string& host = *url->host;
+  if (host == host_ || is_served_scheme_host(host)) origin.kind = CallOrigin::Kind::local;
   return origin;
+}
+
+bool OriginClassifier::is_served_scheme_host(std::string_view host) const {
+  // The web view gives each served scheme a "<scheme>.localhost" host. Only names under
+  // ".localhost" count: they never reach the network, while "<scheme>.example.org" could.
+  constexpr std::string_view kLocalhost = ".localhost";
+  const auto dot = host.find('.');
+  if (dot == std::string_view::npos || !host.ends_with(kLocalhost)) return false;
+  return std::find(served_schemes_.begin(), served_schemes_.end(), host.substr(0, dot)) != served_schemes_.end();
 }
 
 }  // namespace velmora

@@ -16,14 +16,17 @@ class OriginClassifier {
   // Throws std::invalid_argument when the origin has no host.
   OriginClassifier(std::string_view private_origin, std::vector<std::string> served_schemes);
 
-  // Local when the page has the private origin's scheme and host, or has its scheme and a host
-  // whose first label names a served scheme (the form the web view gives such schemes on Windows).
-  // Everything else is remote, with its full address.
+  // Local when the page has the private origin's scheme, host and port, or its scheme and a
+  // "<served scheme>.localhost" host (the form the web view gives such schemes on Windows), and
+  // carries no credentials. Everything else is remote, with its full address.
   [[nodiscard]] CallOrigin classify(std::string_view page_address) const;
 
  private:
+  [[nodiscard]] bool is_served_scheme_host(std::string_view host) const;
+
   std::string scheme_;
   std::string host_;
+  std::optional<std::uint16_t> port_;
   std::vector<std::string> served_schemes_;
 };
 

@@ -36,18 +36,10 @@ std::string clean_input(std::string_view input) {
 }
 
 std::optional<std::string> parse_scheme(std::string_view text, std::size_t& after_colon) {
-  if (text.empty() || !is_ascii_alpha(text[0])) return std::nullopt;
-  std::string scheme;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ':') {
-      after_colon = i + 1;
-      return scheme;
-    }
-    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-    scheme.push_back(to_lower(c));
-  }
-  return std::nullopt;
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  after_colon = colon + 1;
+  return canonical_scheme(text.substr(0, colon));
 }
 
 // Digits only, at most 65535; the scheme's default port counts as none.
@@ -71,6 +63,10 @@ bool parse_authority(std::string_view authority, bool special, Url& url) {
   const auto at = authority.rfind('@');
   std::string_view host_and_port = at == std::string_view::npos ? authority : authority.substr(at + 1);
   if (at != std::string_view::npos && host_and_port.empty()) return false;
+  if (at != std::string_view::npos) {
+    const std::string_view userinfo = authority.substr(0, at);
+    url.has_credentials = !userinfo.empty() && userinfo != ":";
+  }
 
   bool inside_brackets = false;
   std::size_t colon = std::string_view::npos;
@@ -96,6 +92,16 @@ bool parse_authority(std::string_view authority, bool special, Url& url) {
 }  // namespace
 
 std::string Url::port_text() const { return port ? std::to_string(*port) : std::string(); }
+
+std::optional<std::string> canonical_scheme(std::string_view name) {
+  if (name.empty() || !is_ascii_alpha(name[0])) return std::nullopt;
+  std::string scheme;
+  for (const char c : name) {
+    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    scheme.push_back(to_lower(c));
+  }
+  return scheme;
+}
 
 bool is_special_scheme(std::string_view scheme) {
   return std::any_of(kSpecialSchemes.begin(), kSpecialSchemes.end(),

@@ -52,9 +52,8 @@ UrlPattern::UrlPattern(std::string_view constructor) : source_(constructor) {
   if (authority.find('@') != std::string_view::npos) refuse(constructor, "user names are not supported");
 
   if (!is_wildcard(protocol)) {
-    const auto url = has_pattern_syntax(protocol) ? std::nullopt : parse_url(std::string(protocol) + ":");
-    if (!url || url->scheme.size() != protocol.size()) refuse(constructor, "the scheme is not valid");
-    protocol_ = url->scheme;
+    protocol_ = canonical_scheme(protocol);
+    if (!protocol_) refuse(constructor, "the scheme is not valid");
   }
 
   std::string_view host = authority;

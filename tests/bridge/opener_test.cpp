@@ -1,0 +1,194 @@
+// The opener: its open scope, the launch programs, and "open" from arguments to the system seam.
+#include "recording_opener.hpp"
+#include "settlement.hpp"
+
+#include "bridge/opener/launch_program.hpp"
+#include "bridge/opener/open_scope.hpp"
+#include "bridge/opener/shell_module.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+const std::string kScopeFailure =
+    R"(Scoped command argument at position 0 was found, but failed regex validation ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+
+TEST(OpenScope, IsTheBuiltInPatternOfFortyTwoCharacters) {
+  EXPECT_EQ(OpenScope().source().size(), 42u);
+}
+
+TEST(OpenScope, AdmitsMailTelephoneAndWebAddressesByTheirFirstCharacters) {
+  const OpenScope scope;
+  for (const auto& [address, allowed] : std::vector<std::pair<std::string, bool>>{
+           {"https://example.org/path?q=1", true},
+           {"http://x/", true},
+           {"mailto:ada@example.org", true},
+           {"tel:12", true},
+           {"https://пример.рф/", true},       // Cyrillic letters are word characters
+           {"https://_a", true},               // so is connector punctuation
+           {"https://١٢", true},               // and Arabic-Indic digits
+           {"https://e\u0301x", true},         // and combining marks
+           {"https://a\u2028", true},          // "." stops only at a line feed
+           {"https://ab\nc", true},            // ...and \w+ may give back the "b"
+           {"tel:+4912345", false},            // "+" is not a word character
+           {"https://x", false},               // nothing after the first word character
+           {"mailto:a", false},
+           {"https://a\n", false},
+           {"https://-x.org", false},
+           {"https:// x", false},
+           {"HTTPS://example.org/", false},   // prefixes compare in lower case
+           {"Mailto:ada@example.org", false},
+           {"ftp://example.org/", false},
+           {"file:///etc/passwd", false},
+           {"javascript:alert(1)", false},
+           {"/home/ada", false},
+           {" https://example.org/", false},  // matched from the very start
+           {"", false}}) {
+    EXPECT_EQ(scope.allows(address), allowed) << address;
+  }
+}
+
+TEST(LaunchProgram, LowerCasesWithUnicodeRulesBeforeTheLookup) {
+  for (const auto& [given, program] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+           {"firefox", "firefox"},
+           {"FireFox", "firefox"},
+           {"chrome", "google-chrome"},
+           {"Google Chrome", "google-chrome"},
+           {"GOOGLE CHROME", "google-chrome"},
+           {"xdg-open", "xdg-open"},
+           {"safari", "safari"},
+           {"\u212Ade-open", "kde-open"},  // KELVIN SIGN lower-cases to "k"
+           {"edge", std::nullopt},
+           {"google-chrome", std::nullopt},
+           {"firefox ", std::nullopt},
+           {"", std::nullopt}}) {
+    EXPECT_EQ(launch_program_for(given), program) << given;
+  }
+}
+
+struct OpenCase {
+  std::string label;
+  json arguments;
+  std::optional<std::string> failure;  // nothing: resolves with null
+  std::optional<std::string> program;  // what the system is asked to launch
+  std::string windows_parameters;
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.label; }
+
+class Open : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(Open, ReadsChecksAndHandsOn) {
+  const OpenCase& c = GetParam();
+  RecordingOpener recorder;
+  ShellModule module({{"open", true}}, recorder.opener());
+  CommandCall call;
+  call.cmd = "open";
+  call.payload = c.arguments;
+  Settlements settlements;
+  Responder responder = settlements.responder();
+  ASSERT_TRUE(module.handle(call, responder));
+  ASSERT_EQ(settlements.count(), 1u);
+
+  const Reply& reply = settlements.only();
+  if (c.failure) {
+    EXPECT_EQ(reply.outcome, Reply::Outcome::failure);
+    EXPECT_EQ(std::get<json>(reply.value), *c.failure);
+    EXPECT_TRUE(recorder.requests->empty());
+    return;
+  }
+  EXPECT_EQ(reply.outcome, Reply::Outcome::success);
+  EXPECT_EQ(std::get<json>(reply.value), nullptr);
+  ASSERT_EQ(recorder.requests->size(), 1u);
+  const OpenRequest& request = recorder.requests->front();
+  EXPECT_EQ(request.address, c.arguments["path"].get<std::string>());
+  EXPECT_EQ(request.program, c.program);
+  EXPECT_EQ(request.windows_parameters, c.windows_parameters);
+}
+
+std::string with_failure(std::string_view detail) {
+  return "invalid args `with` for command `open`: " + std::string(detail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Open,
+    ::testing::Values(
+        OpenCase{"default_handler", {{"path", "https://example.org/a b"}}, std::nullopt, std::nullopt, ""},
+        OpenCase{"with_null", {{"path", "tel:0123"}, {"with", nullptr}}, std::nullopt, std::nullopt, ""},
+        OpenCase{"mixed_case_program", {{"path", "https://example.org/"}, {"with", "FireFox"}}, std::nullopt,
+                 "firefox", "https://example.org/"},
+        OpenCase{"program_with_quoting", {{"path", R"(https://example.org/a "b"\)"}, {"with", "Google Chrome"}},
+                 std::nullopt, "google-chrome", R"("https://example.org/a \"b\"\\")"},
+        OpenCase{"missing_path", {{"with", "firefox"}},
+                 "invalid args `path` for command `open`: command open missing required key path", std::nullopt, ""},
+        OpenCase{"path_not_string", {{"path", 5}},
+                 "invalid args `path` for command `open`: invalid type: integer `5`, expected a string",
+                 std::nullopt, ""},
+        OpenCase{"path_read_before_with", {{"path", nullptr}, {"with", "edge"}},
+                 "invalid args `path` for command `open`: invalid type: null, expected a string", std::nullopt, ""},
+        OpenCase{"with_not_string", {{"path", "https://example.org/"}, {"with", true}},
+                 with_failure("invalid type: boolean `true`, expected a string"), std::nullopt, ""},
+        OpenCase{"unknown_program", {{"path", "https://example.org/"}, {"with", "Edge"}},
+                 with_failure("unknown program Edge"), std::nullopt, ""},
+        OpenCase{"with_checked_before_scope", {{"path", "ftp://x/"}, {"with", "edge"}},
+                 with_failure("unknown program edge"), std::nullopt, ""},
+        OpenCase{"outside_scope", {{"path", "tel:+4912345"}}, kScopeFailure, std::nullopt, ""},
+        OpenCase{"capital_scheme", {{"path", "HTTPS://example.org/"}, {"with", "firefox"}}, kScopeFailure,
+                 std::nullopt, ""},
+        OpenCase{"single_letter_host", {{"path", "https://x"}}, kScopeFailure, std::nullopt, ""},
+        OpenCase{"single_letter_host_slash", {{"path", "https://x/"}}, std::nullopt, std::nullopt, ""}),
+    [](const auto& param_info) { return param_info.param.label; });
+
+TEST(OpenModule, ReportsTheSystemsFailureWithItsCode) {
+  RecordingOpener recorder;
+  *recorder.failure = OpenFailure{"The system cannot find the file specified.", 2};
+  ShellModule module({{"open", true}}, recorder.opener());
+  CommandCall call;
+  call.cmd = "open";
+  call.payload = json{{"path", "https://example.org/"}};
+  Settlements settlements;
+  Responder responder = settlements.responder();
+  ASSERT_TRUE(module.handle(call, responder));
+  EXPECT_EQ(std::get<json>(settlements.only().value),
+            "Scoped shell IO error: The system cannot find the file specified. (os error 2)");
+}
+
+TEST(OpenModule, KnowsItsProcessCommandsAndNothingElse) {
+  RecordingOpener recorder;
+  ShellModule module({{"open", true}}, recorder.opener());
+  for (const char* command : {"execute", "spawn", "stdin_write", "kill"}) {
+    CommandCall call;
+    call.cmd = command;
+    Settlements settlements;
+    Responder responder = settlements.responder();
+    EXPECT_TRUE(module.handle(call, responder)) << command;
+    ASSERT_EQ(settlements.count(), 1u);
+    EXPECT_EQ(settlements.only().outcome, Reply::Outcome::failure);
+  }
+  for (const char* command : {"Open", "open2", "", "plugin:shell|open"}) {
+    CommandCall call;
+    call.cmd = command;
+    Settlements settlements;
+    Responder responder = settlements.responder();
+    EXPECT_FALSE(module.handle(call, responder)) << command;
+    EXPECT_EQ(settlements.count(), 0u);
+  }
+  EXPECT_EQ(module.children().size(), 0u);
+  EXPECT_TRUE(recorder.requests->empty());
+  EXPECT_NE(module.page_script().find("plugin:shell|open"), std::string_view::npos);
+}
+
+TEST(OpenModule, TakesOnlyTheSettingsThatSelectTheBuiltInScope) {
+  RecordingOpener recorder;
+  for (const json& settings : {json(nullptr), json::object(), json{{"open", false}}, json{{"open", "^https://.*"}},
+                               json{{"open", true}, {"scope", json::array()}}}) {
+    EXPECT_THROW(ShellModule(settings, recorder.opener()), std::invalid_argument) << settings.dump();
+  }
+  EXPECT_THROW(ShellModule({{"open", true}}, SystemOpener{}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace velmora::testing
