@@ -1,0 +1,149 @@
+// The Linux window shell: building it, running GTK's main loop, and the windows' life on it.
+#include "shell/gtk/gtk_window_shell.hpp"
+
+#include "bridge/key/invoke_key.hpp"
+#include "shell/common/page_scripts.hpp"
+#include "shell/common/start_address.hpp"
+#include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/data_folder.hpp"
+#include "shell/gtk/main_window.hpp"
+#include "shell/gtk/setup_error.hpp"
+#include "shell/gtk/web_context.hpp"
+#include "shell/gtk/web_view.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+// The private origin and every scheme this backend answers itself.
+OriginClassifier private_origin_classifier() {
+  return OriginClassifier(kPrivateOriginValue,
+                          {std::string(kPrivateScheme), std::string(kCallScheme)});
+}
+
+std::string no_display_error() {
+  const char* display = g_getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    return "cannot open a display: DISPLAY is not set";
+  }
+  return std::string("cannot open the display ") + display;
+}
+
+}  // namespace
+
+BuildResult build_window_shell(const AppContext& context, AppRegistrations registrations) {
+  // GTK belongs to one thread for the whole run; the process's first is the only safe choice.
+  if (getpid() != gettid()) {
+    return std::string("the event loop must be created on the process's first thread");
+  }
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    return no_display_error();
+  }
+  try {
+    auto bridge = std::make_unique<CommandBridge>(
+        make_invoke_key(), context.permissions, private_origin_classifier(),
+        std::move(registrations.modules), std::move(registrations.command_handler));
+    return std::make_unique<GtkWindowShell>(context, std::move(bridge),
+                                            std::move(registrations.run_event_handler));
+  } catch (const std::exception& failure) {
+    return std::string(failure.what());
+  }
+}
+
+GtkWindowShell::GtkWindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
+                               RunEventHandler on_run_event)
+    : context_(context),
+      bridge_(std::move(bridge)),
+      on_run_event_(std::move(on_run_event)),
+      endpoint_(*bridge_) {}
+
+GtkWindowShell::~GtkWindowShell() {
+  failed_ = true;  // no run events from here on
+  for (GtkWidget* window : std::vector<GtkWidget*>(windows_)) {
+    gtk_widget_destroy(window);
+  }
+}
+
+RunOutcome GtkWindowShell::run_impl() {
+  // The idle source runs once, on the loop's first turn, and removes itself: an idle program
+  // has no source left that wakes the loop.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer shell) -> gboolean {
+        static_cast<GtkWindowShell*>(shell)->create_windows();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  gtk_main();
+  return outcome_;
+}
+
+void GtkWindowShell::create_windows() {
+  try {
+    for (const WindowConfig& entry : context_.config.app.windows) {
+      create_window_with_web_view(entry);
+    }
+  } catch (const std::exception& failure) {
+    failed_ = true;
+    outcome_.setup_error = failure.what();
+    for (GtkWidget* window : std::vector<GtkWidget*>(windows_)) {
+      gtk_widget_destroy(window);
+    }
+    gtk_main_quit();
+    return;
+  }
+  raise(RunEvent::Kind::ready);
+}
+
+WebKitWebContext* GtkWindowShell::web_context() {
+  if (!web_context_) {
+    web_context_ = make_web_context(ensure_data_folder(context_.config.identifier),
+                                    context_.assets, endpoint_);
+  }
+  return web_context_.get();
+}
+
+void GtkWindowShell::create_window_with_web_view(const WindowConfig& entry) {
+  GtkWindow* window = create_window(entry, context_.default_window_icon);
+  windows_.push_back(GTK_WIDGET(window));
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* gone, gpointer shell) {
+                     static_cast<GtkWindowShell*>(shell)->on_window_destroyed(gone);
+                   }),
+                   this);
+
+  const BridgeSettings bridge{kCallEndpoint, bridge_->invoke_key(), entry.label, entry.label};
+  const std::vector<std::string_view> module_scripts = bridge_->modules().page_scripts();
+  WebKitWebView* view =
+      create_web_view(web_context(), entry,
+                      document_start_scripts(bridge, context_.config.app.exposeGlobalApi,
+                                             module_scripts));
+  endpoint_.add_caller(view, {entry.label, entry.label});
+  show_window(window, entry, GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, start_address(entry.url, kPrivateOriginValue).c_str());
+}
+
+void GtkWindowShell::on_window_destroyed(GtkWidget* window) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+  if (failed_ || !windows_.empty()) {
+    return;
+  }
+  if (raise(RunEvent::Kind::exit_requested)) {
+    raise(RunEvent::Kind::exit);
+    gtk_main_quit();
+  }
+}
+
+// Returns false when the handler prevented the exit that the event asked about.
+bool GtkWindowShell::raise(RunEvent::Kind kind) {
+  RunEvent event{kind};
+  on_run_event_(event);
+  return !event.exit_prevented;
+}
+
+}  // namespace velmora

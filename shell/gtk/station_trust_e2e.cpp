@@ -1,0 +1,25 @@
+// End-to-end builds only: the local test station's throwaway certificate, fixed at configure time.
+#include "shell/gtk/station_trust.hpp"
+
+#include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/setup_error.hpp"
+#include "velmora/station.hpp"
+
+#include <string>
+
+namespace velmora {
+
+void trust_station_certificate(WebKitWebContext* context) {
+  GError* failure = nullptr;
+  const GObjectPtr<GTlsCertificate> certificate(
+      g_tls_certificate_new_from_file(VELMORA_E2E_CERT, &failure));
+  if (!certificate) {
+    const GErrorPtr error(failure);
+    throw SetupError(std::string("cannot read the test station's certificate ") + VELMORA_E2E_CERT +
+                     ": " + error->message);
+  }
+  webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(),
+                                                    std::string(kStationHost).c_str());
+}
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+// Creating the engine context: profile folders, cookie storage, and our two schemes in one place.
+#include "shell/gtk/web_context.hpp"
+
+#include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/station_trust.hpp"
+
+namespace velmora {
+namespace {
+
+// Pages of both schemes are secure contexts, so an https page may call the endpoint without
+// mixed-content blocking; CORS lets the calling page, and only it, read the reply.
+// https://webkitgtk.org/reference/webkit2gtk/stable/class.SecurityManager.html
+void register_scheme(WebKitWebContext* context, std::string_view name,
+                     WebKitURISchemeRequestCallback handler, gpointer data) {
+  const std::string scheme(name);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), handler, data, nullptr);
+}
+
+}  // namespace
+
+GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
+                                              const AssetStore& store, CallEndpoint& endpoint) {
+  const GCharPtr cache_folder(g_build_filename(data_folder.c_str(), "cache", nullptr));
+  const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+      "base-data-directory", data_folder.c_str(), "base-cache-directory", cache_folder.get(),
+      nullptr));
+
+  // Without a storage file the engine keeps cookies in memory only.
+  const GCharPtr cookie_file(g_build_filename(data_folder.c_str(), "cookies.sqlite", nullptr));
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data.get()), cookie_file.get(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+  register_scheme(context.get(), kPrivateScheme, answer_private_origin_request,
+                  const_cast<AssetStore*>(&store));
+  register_scheme(context.get(), kCallScheme, CallEndpoint::on_request, &endpoint);
+  trust_station_certificate(context.get());
+  return context;
+}
+
+}  // namespace velmora
