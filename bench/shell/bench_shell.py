@@ -187,14 +187,18 @@ def main():
     print("| figure | program | baseline | ratio | target |")
     print("|---|---:|---:|---:|---|")
     for label, results, key, target in rows:
+        if not results["program"] or not results["baseline"]:
+            continue
         program, baseline = median_of(results["program"], key), median_of(results["baseline"], key)
         if key.endswith("_kib"):
             program, baseline = program / 1024, baseline / 1024
         ratio = f"{program / baseline:.2f}x" if baseline else "–"
         print(f"| {label} | {program:.1f} | {baseline:.1f} | {ratio} | {target} |")
-    print(f"\nProcesses in the tree: program {median_of(starts['program'], 'processes'):.0f}, "
-          f"baseline {median_of(starts['baseline'], 'processes'):.0f}; page clock step "
-          f"{median_of(trips['program'], 'clock_step_us'):.0f} µs.")
+    if starts["program"]:
+        print(f"\nProcesses in the tree: program {median_of(starts['program'], 'processes'):.0f}, "
+              f"baseline {median_of(starts['baseline'], 'processes'):.0f}.")
+    if trips["program"]:
+        print(f"Page clock step during the round trips: {median_of(trips['program'], 'clock_step_us'):.0f} µs.")
     return 0
 
 

@@ -11,6 +11,8 @@ from harness import Run
 STATION = "https://localhost:47443/"
 PRIVATE_ORIGIN = "velmora://localhost"
 DATA_FOLDER = "qz.velmora.radio"
+# Generous: the machine's two cores are often shared with builds. A healthy start takes 1-3 s.
+LOAD = 45
 
 CASES = {}
 
@@ -61,7 +63,7 @@ def not_allowed(name):
     return rejects(f"Command {name} not allowed by ACL")
 
 
-def run_calls(run, steps, timeout=30):
+def run_calls(run, steps, timeout=LOAD * 2):
     """Publishes the calls of each step for calls.html, waits for every step's report, and checks
     each outcome against its expectation. `steps` maps a step name to (calls, next address)."""
     plan = {}
@@ -134,7 +136,7 @@ def start_page(ctx):
     run = ctx.run("start.html", hold_root=True)
     run.start()
     # The station holds its answer, so the start page stays on screen while it is looked at.
-    run.station.wait_request("/", 20)
+    run.station.wait_request("/", LOAD)
     _, _, width, height = run.window()
     deadline = time.monotonic() + 10
     while run.pixel(width - 10, height - 10) != "f6f6f6":
@@ -143,7 +145,7 @@ def start_page(ctx):
         time.sleep(0.1)
     check(run.station.paths() == ["/"], f"the station was asked for more than its page: {run.station.paths()}")
     run.station.root_gate.set()
-    station = run.station.wait_report("station", 20)[0]
+    station = run.station.wait_report("station", LOAD)[0]
     check(station["href"] == STATION, f"the window ended on {station['href']}, not {STATION}")
     check(station["history"] == 1, "the start page stayed in the history: the redirect should replace it")
 
@@ -235,7 +237,7 @@ def blank_links(ctx):
     run = ctx.run("links.html")
     record = install_recorder(run)
     run.start()
-    ready = run.station.wait_report("ready", 20)[0]
+    ready = run.station.wait_report("ready", LOAD)[0]
     run.window()
     scale = ready.get("scale") or 1
     for count, link in enumerate(["tel-plus", "tel", "web"], start=1):
@@ -262,7 +264,7 @@ def wrong_key(ctx):
     record = install_recorder(run)
     run.station.publish("/forged.json", {"endpoint": ctx.endpoint})
     run.start()
-    report = run.station.wait_report("forged", 30)[0]
+    report = run.station.wait_report("forged", LOAD)[0]
     check("error" not in report, f"the page failed: {report.get('error')}")
     for outcome in report["results"]:
         check(outcome["state"] == "dropped",
@@ -277,7 +279,7 @@ def close_exits_zero(ctx):
     """Closing the window the way a window manager's close button does ends the process with 0."""
     run = ctx.run("start.html")
     run.start()
-    run.station.wait_report("station", 20)
+    run.station.wait_report("station", LOAD)
     run.window()
     run.close_window()
     code = run.wait_exit(15)
@@ -289,7 +291,7 @@ def no_display(ctx):
     """Without a display the program fails at start-up with 101 and says why on stderr."""
     run = ctx.run("start.html", display=False)
     run.start()
-    code = run.wait_exit(20)
+    code = run.wait_exit(LOAD)
     check(code == 101, f"exit code {code} without a display")
     check(run.log().strip() != "", "nothing was written to stderr")
     check(run.station.paths() == [], "the station was contacted although start-up failed")
@@ -306,7 +308,7 @@ def data_folder(ctx):
 
     def one_run(number):
         run.start()
-        profile = run.station.wait_report("profile", 20, count=number)[-1]
+        profile = run.station.wait_report("profile", LOAD, count=number)[-1]
         check(folder.is_dir(), f"{folder} was not created")
         time.sleep(1.5)  # the engine writes storage to disk lazily
         run.window()
@@ -342,7 +344,7 @@ def autoplay(ctx):
                        stdout=subprocess.DEVNULL)
     run.station.media_dir = media
     run.start()
-    report = run.station.wait_report("audio", 30)[0]
+    report = run.station.wait_report("audio", LOAD)[0]
     for first, second in zip(report["first"], report["second"]):
         player = first["id"]
         seen = report["seen"][player]

@@ -134,7 +134,7 @@ class Run:
 
     # --- the window, from outside ---------------------------------------------------------------
 
-    def window(self, timeout=15, title=WINDOW_TITLE):
+    def window(self, timeout=30, title=WINDOW_TITLE):
         """Waits for the titled window to be on screen; returns (x, y, width, height)."""
         deadline = time.monotonic() + timeout
         while True:

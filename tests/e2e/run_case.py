@@ -40,7 +40,7 @@ def main():
     parser.add_argument("--xwin", required=True)
     # Where the bridge posts calls; the wrong-key case learns it from the page and uses this only
     # when the engine keeps no timing entry for it.
-    parser.add_argument("--endpoint", default="velmora://localhost/ipc")
+    parser.add_argument("--endpoint", default="velmora-ipc://localhost")
     parser.add_argument("--keep", action="store_true", help="keep the run's folder for a look")
     options = parser.parse_args()
     for path in (options.program, options.cert, options.key, options.xwin):
