@@ -11,15 +11,21 @@ std::vector<LabelGlob> compile_globs(const std::vector<std::string>& patterns) {
   return {patterns.begin(), patterns.end()};
 }
 
+PermissionEntry entry_for(const Capability& capability, CallOrigin::Kind kind) {
+  PermissionEntry entry;
+  entry.context.kind = kind;
+  entry.windows = compile_globs(capability.windows);
+  entry.webviews = compile_globs(capability.webviews);
+  return entry;
+}
+
+// Local first, then one entry per remote address pattern: the order `authorize` answers in.
 std::vector<PermissionEntry> entries_for(const Capability& capability) {
   std::vector<PermissionEntry> entries;
-  if (capability.local) {
-    entries.push_back({{CallOrigin::Kind::local, std::nullopt}, compile_globs(capability.windows),
-                       compile_globs(capability.webviews), std::nullopt});
-  }
+  if (capability.local) entries.push_back(entry_for(capability, CallOrigin::Kind::local));
   for (const auto& url : capability.remote_urls) {
-    entries.push_back({{CallOrigin::Kind::remote, UrlPattern(url)}, compile_globs(capability.windows),
-                       compile_globs(capability.webviews), std::nullopt});
+    entries.push_back(entry_for(capability, CallOrigin::Kind::remote));
+    entries.back().context.pattern.emplace(url);
   }
   return entries;
 }

@@ -17,7 +17,7 @@ bool handle_app_command(CommandCall& call, Responder& responder) {
   if (const auto* failure = std::get_if<ArgumentFailure>(&name)) {
     responder.reject_text(failure->text);
   } else {
-    responder.resolve(greeting_for(**std::get_if<std::optional<std::string>>(&name)));
+    responder.resolve(greeting_for(*std::get<std::optional<std::string>>(name)));
   }
   return true;
 }

@@ -52,8 +52,8 @@ void ShellModule::open(const CommandCall& call, Responder& responder) const {
   if (const auto* failure = std::get_if<ArgumentFailure>(&with)) return responder.reject_text(failure->text);
 
   OpenRequest request;
-  request.address = std::move(**std::get_if<std::optional<std::string>>(&path));
-  if (const auto& given = *std::get_if<std::optional<std::string>>(&with)) {
+  request.address = std::move(*std::get<std::optional<std::string>>(path));
+  if (const auto& given = std::get<std::optional<std::string>>(with)) {
     request.program = launch_program_for(*given);
     if (!request.program) {
       return responder.reject_text(invalid_args_text("with", call.cmd, "unknown program " + *given));
