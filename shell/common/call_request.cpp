@@ -43,7 +43,8 @@ nlohmann::json parse_json(std::string_view text, std::string_view what) {
 }
 
 Payload payload_of(const CallRequest& request) {
-  const std::string_view type = media_type(request.content_type.value_or(""));
+  const std::string content_type = request.content_type.value_or("");
+  const std::string_view type = media_type(content_type);
   if (type == kJsonType) {
     return parse_json(request.body, "arguments");
   }

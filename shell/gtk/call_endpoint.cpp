@@ -56,10 +56,12 @@ CallRequest call_request_of(WebKitURISchemeRequest* request) {
 }
 
 // The console entry goes to the page the web view shows; the text travels as an argument value.
+// It may quote bytes of a hand-made request, so it is made valid UTF-8 first.
 void write_console_error(WebKitWebView* view, const std::string& text) {
+  const GCharPtr message(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(text.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(message.get()));
   webkit_web_view_call_async_javascript_function(
       view, embedded::console_error_js.data(), static_cast<gssize>(embedded::console_error_js.size()),
       g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
