@@ -18,7 +18,7 @@ unset DISPLAY WAYLAND_DISPLAY
 # and they hold CTest's output pipe open until they time out, seconds per test. Started with
 # their output away from ours; the first start creates the prefix (20 seconds or so).
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true  # already running for this prefix is fine
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
