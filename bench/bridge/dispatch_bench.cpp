@@ -6,17 +6,6 @@
 namespace velmora::testing {
 namespace {
 
-CommandCall make_call(std::string cmd, nlohmann::json payload, const std::string& page) {
-  CommandCall call;
-  call.cmd = std::move(cmd);
-  call.payload = std::move(payload);
-  call.invoke_key = std::string(kTestKey);
-  call.page_address = page;
-  call.window_label = "main";
-  call.webview_label = "main";
-  return call;
-}
-
 // Greet and refused calls leave the call untouched, so one call object serves every iteration;
 // each gets a fresh responder, as every real call does.
 void run(benchmark::State& state, CommandCall call, bool copy_call) {
@@ -39,20 +28,20 @@ void run(benchmark::State& state, CommandCall call, bool copy_call) {
 }
 
 void BM_DispatchGreet(benchmark::State& state) {
-  run(state, make_call("greet", {{"name", "Ada"}}, kStartPage), false);
+  run(state, make_call("greet", nlohmann::json{{"name", "Ada"}}, kStartPage), false);
 }
 
 void BM_DispatchGreetFromStation(benchmark::State& state) {
-  run(state, make_call("greet", {{"name", "Ada"}}, kStationPage), false);
+  run(state, make_call("greet", nlohmann::json{{"name", "Ada"}}, kStationPage), false);
 }
 
 void BM_DispatchRefusedModuleCall(benchmark::State& state) {
-  run(state, make_call("plugin:window|set_title", {{"value", "x"}}, kStationPage), false);
+  run(state, make_call("plugin:window|set_title", nlohmann::json{{"value", "x"}}, kStationPage), false);
 }
 
 void BM_DispatchOpenFromStation(benchmark::State& state) {
   // The module rewrites the command name, so this one copies its call each time (counted in).
-  run(state, make_call("plugin:shell|open", {{"path", "https://example.org/news"}}, kStationPage), true);
+  run(state, make_call("plugin:shell|open", nlohmann::json{{"path", "https://example.org/news"}}, kStationPage), true);
 }
 
 BENCHMARK(BM_DispatchGreet);

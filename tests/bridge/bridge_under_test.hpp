@@ -29,6 +29,19 @@ inline std::shared_ptr<const PermissionTable> make_test_table() {
 
 inline OriginClassifier make_test_classifier() { return OriginClassifier("velmora://localhost", {"velmora"}); }
 
+// A call from the main window's web view, carrying the test key unless told otherwise.
+inline CommandCall make_call(std::string cmd, Payload payload, const std::string& page = kStartPage,
+                             std::string_view key = kTestKey) {
+  CommandCall call;
+  call.cmd = std::move(cmd);
+  call.payload = std::move(payload);
+  call.invoke_key = std::string(key);
+  call.page_address = page;
+  call.window_label = "main";
+  call.webview_label = "main";
+  return call;
+}
+
 struct BridgeUnderTest {
   RecordingOpener opener;
   CommandBridge bridge;
@@ -40,13 +53,7 @@ struct BridgeUnderTest {
   // Dispatches one call from the main window and returns what it settled with.
   Settlements dispatch(std::string cmd, Payload payload, const std::string& page = kStartPage,
                        std::string_view key = kTestKey) const {
-    CommandCall call;
-    call.cmd = std::move(cmd);
-    call.payload = std::move(payload);
-    call.invoke_key = std::string(key);
-    call.page_address = page;
-    call.window_label = "main";
-    call.webview_label = "main";
+    CommandCall call = make_call(std::move(cmd), std::move(payload), page, key);
     Settlements settlements;
     bridge.dispatch_call(call, settlements.responder());
     return settlements;

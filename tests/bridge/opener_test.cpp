@@ -159,21 +159,21 @@ TEST(OpenModule, ReportsTheSystemsFailureWithItsCode) {
 TEST(OpenModule, KnowsItsProcessCommandsAndNothingElse) {
   RecordingOpener recorder;
   ShellModule module({{"open", true}}, recorder.opener());
-  for (const char* command : {"execute", "spawn", "stdin_write", "kill"}) {
+  const auto handle = [&module](const char* command, Settlements& settlements) {
     CommandCall call;
     call.cmd = command;
-    Settlements settlements;
     Responder responder = settlements.responder();
-    EXPECT_TRUE(module.handle(call, responder)) << command;
+    return module.handle(call, responder);
+  };
+  for (const char* command : {"execute", "spawn", "stdin_write", "kill"}) {
+    Settlements settlements;
+    EXPECT_TRUE(handle(command, settlements)) << command;
     ASSERT_EQ(settlements.count(), 1u);
     EXPECT_EQ(settlements.only().outcome, Reply::Outcome::failure);
   }
   for (const char* command : {"Open", "open2", "", "plugin:shell|open"}) {
-    CommandCall call;
-    call.cmd = command;
     Settlements settlements;
-    Responder responder = settlements.responder();
-    EXPECT_FALSE(module.handle(call, responder)) << command;
+    EXPECT_FALSE(handle(command, settlements)) << command;
     EXPECT_EQ(settlements.count(), 0u);
   }
   EXPECT_EQ(module.children().size(), 0u);
