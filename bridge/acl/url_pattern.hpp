@@ -9,9 +9,9 @@
 
 namespace velmora {
 
-// Compiled from a constructor string such as "https://velmora.radio". Like the URL Pattern
-// standard, an absent or empty search or hash, and an absent, empty or "/" pathname, become "*";
-// so do absent user name, password and port. Fixed values are canonicalized the way the URL
+// Compiled from a constructor string such as "https://velmora.radio". An absent or empty search
+// or hash, and an absent, empty or "/" pathname, become "*"; so do absent user name, password and
+// port. Fixed values are canonicalized the way the URL
 // parser writes them (scheme and host in lower case, IDNA, IP literals, default port dropped).
 // Pattern syntax beyond "*" (named groups, regular expressions) is not needed here and refused.
 class UrlPattern {

@@ -26,7 +26,15 @@ void CommandBridge::dispatch_call(CommandCall& call, Responder responder) const 
     std::fputs("velmora: dropped a command call that carried a wrong invoke key\n", stderr);
     return;
   }
+  // A handler that throws must not take the event loop down with it, nor leave the page waiting.
+  try {
+    route(call, responder);
+  } catch (const std::exception& error) {
+    responder.reject_text("Command " + call.cmd + " failed: " + error.what());
+  }
+}
 
+void CommandBridge::route(CommandCall& call, Responder& responder) const {
   const auto module_command = split_module_command(call.cmd);
   if (module_command) {
     const CallOrigin origin = classifier_.classify(call.page_address);

@@ -21,7 +21,8 @@ class CommandBridge {
   CommandBridge(std::string invoke_key, std::shared_ptr<const PermissionTable> table, OriginClassifier classifier,
                 ModuleRegistry modules, AppCommandHandler app_commands);
 
-  // Settles the call at most once, or drops it without a reply when its invoke key is wrong.
+  // Settles the call at most once, or drops it without a reply when its invoke key is wrong. A
+  // handler's exception that escapes unsettled rejects the call with its message.
   void dispatch_call(CommandCall& call, Responder responder) const;
 
   // For the window shell, which writes the key into the bridge script of every page.
@@ -29,6 +30,8 @@ class CommandBridge {
   [[nodiscard]] const ModuleRegistry& modules() const { return modules_; }
 
  private:
+  void route(CommandCall& call, Responder& responder) const;
+
   std::string invoke_key_;
   std::shared_ptr<const PermissionTable> table_;
   OriginClassifier classifier_;

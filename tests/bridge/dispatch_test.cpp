@@ -28,6 +28,16 @@ class EchoModule final : public CommandModule {
   std::string known_;
 };
 
+// A module whose handler throws, after settling or before.
+class ThrowingModule final : public CommandModule {
+ public:
+  std::string_view name() const override { return "path"; }
+  bool handle(CommandCall& call, Responder& responder) override {
+    if (call.cmd == "basename") responder.resolve("settled first");
+    throw std::runtime_error("out of paths");
+  }
+};
+
 struct Case {
   std::string label;
   std::string cmd;
@@ -142,6 +152,16 @@ TEST(Dispatch, OpenReachesTheSystemOnlyWhenAllowed) {
   (void)bridge.dispatch("plugin:shell|open", json{{"path", "https://example.org/a"}}, kStationPage);
   ASSERT_EQ(bridge.opener.requests->size(), 1u);
   EXPECT_EQ(bridge.opener.requests->front().address, "https://example.org/a");
+}
+
+TEST(Dispatch, AThrowingHandlerRejectsItsCallUnlessItSettledFirst) {
+  const BridgeUnderTest bridge({std::make_shared<ThrowingModule>()});
+  const auto failed = bridge.dispatch("plugin:path|join", json::object());
+  ASSERT_EQ(failed.count(), 1u);
+  EXPECT_EQ(std::get<json>(failed.only().value), "Command join failed: out of paths");
+  const auto settled = bridge.dispatch("plugin:path|basename", json::object());
+  ASSERT_EQ(settled.count(), 1u);
+  EXPECT_EQ(std::get<json>(settled.only().value), "settled first");
 }
 
 TEST(Responder, SettlesAtMostOnceAcrossCopies) {
