@@ -1,0 +1,72 @@
+// The document-start scripts: their order, the key's one place, module scopes, and start addresses.
+#include "shell/common/page_scripts.hpp"
+#include "shell/common/start_address.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kKey = "r:6ms]wX0b&Y?e4.z%1N";  // Z85 characters that JS would mangle unquoted
+
+const BridgeSettings kSettings{"velmora-ipc://localhost", kKey, "main", "main"};
+
+std::size_t count(std::string_view text, std::string_view part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+TEST(PageScripts, TheKeyIsWrittenOnceAsAJsonStringIntoTheBridgeAlone) {
+  const std::array<std::string_view, 1> modules{"window.opened = true;"};
+  const auto scripts = document_start_scripts(kSettings, true, modules);
+  ASSERT_EQ(scripts.size(), 3U);
+  EXPECT_EQ(count(scripts[0], "\"invokeKey\":\"" + std::string(kKey) + "\""), 1U);
+  EXPECT_EQ(count(scripts[0], "__VELMORA_BRIDGE_CONFIG__"), 0U);
+  EXPECT_EQ(count(scripts[0], "\"endpoint\":\"velmora-ipc://localhost\""), 1U);
+  EXPECT_EQ(count(scripts[1], kKey), 0U);
+  EXPECT_EQ(count(scripts[2], kKey), 0U);
+}
+
+TEST(PageScripts, BridgeFirstThenTheGlobalApiThenEachModuleInItsOwnScope) {
+  const std::array<std::string_view, 3> modules{"first();", "", "second();"};
+  const auto scripts = document_start_scripts(kSettings, true, modules);
+  ASSERT_EQ(scripts.size(), 4U);
+  EXPECT_NE(scripts[0].find("__VELMORA_INTERNALS__"), std::string::npos);
+  EXPECT_NE(scripts[1].find("__VELMORA__"), std::string::npos);
+  EXPECT_EQ(scripts[2], module_script("first();"));
+  EXPECT_EQ(scripts[3], module_script("second();"));
+  EXPECT_TRUE(scripts[2].starts_with("// ")) << scripts[2];
+  EXPECT_NE(scripts[2].find("(function () {\nfirst();\n})();"), std::string::npos) << scripts[2];
+}
+
+TEST(PageScripts, WithoutTheGlobalApiOnlyTheBridgeAndModulesRemain) {
+  const auto scripts = document_start_scripts(kSettings, false, {});
+  ASSERT_EQ(scripts.size(), 1U);
+  EXPECT_EQ(scripts[0], bridge_script(kSettings));
+}
+
+struct Start {
+  std::string_view configured;
+  std::string_view address;
+};
+
+TEST(StartAddress, TheStartPageIsTheBareOriginOtherPathsJoinItExternalAddressesStay) {
+  constexpr std::array<Start, 5> cases{{
+      {"index.html", "velmora://localhost"},
+      {"about.html", "velmora://localhost/about.html"},
+      {"/deep/page.html", "velmora://localhost/deep/page.html"},
+      {"", "velmora://localhost/"},
+      {"https://station.example/", "https://station.example/"},
+  }};
+  for (const auto& [configured, address] : cases) {
+    EXPECT_EQ(start_address(configured, "velmora://localhost"), address) << configured;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
