@@ -5,7 +5,8 @@ memory of each one's whole process tree: how fast it grows over a listening day.
 Each arm gets its own station server, its own Xvfb display and its own fresh home folder, so the
 arms share nothing but the machine; run them in one go so that they also share its load.
 
-  soak.py --duration S [--interval S] [--warmup S] [--kbps 32|128] --cert FILE --out DIR
+  soak.py --duration S [--interval S] [--warmup S] [--kbps 32|128] [--stream mp3|wav]
+          --cert FILE [--key FILE] --out DIR
           --arm NAME PORT COMMAND [--arm ...]  [--max-growth-kb N]
 
 COMMAND is a shell word list; {url} in it becomes the arm's station address, {cert} the certificate.
@@ -34,9 +35,9 @@ def log(message):
     print("soak: " + message, file=sys.stderr, flush=True)
 
 
-def ensure_cert(cert):
-    """A self-signed certificate for localhost, made once; the key sits beside it."""
-    key = cert + ".key"
+def ensure_cert(cert, key):
+    """A self-signed certificate for localhost, made once unless the build made one already."""
+    key = key or cert + ".key"
     if os.path.exists(cert) and os.path.exists(key):
         return key
     os.makedirs(os.path.dirname(os.path.abspath(cert)), exist_ok=True)
@@ -218,8 +219,11 @@ def main():
     parser.add_argument("--duration", type=float, required=True, help="seconds of sampling after playback starts")
     parser.add_argument("--interval", type=float, default=10)
     parser.add_argument("--warmup", type=float, default=60, help="seconds at the start left out of the fit")
-    parser.add_argument("--kbps", type=int, default=128, choices=(32, 128))
+    parser.add_argument("--kbps", type=int, default=128, choices=(32, 128), help="the MP3 stream's bitrate")
+    parser.add_argument("--stream", choices=("mp3", "wav"), default="mp3",
+                        help="wav: 3072 kbit/s PCM, which fills the engine's per-stream buffer in seconds")
     parser.add_argument("--cert", required=True, help="station certificate (made here if missing)")
+    parser.add_argument("--key", help="its private key (default: the certificate's name + .key)")
     parser.add_argument("--out", required=True)
     parser.add_argument("--arm", nargs=3, action="append", required=True, metavar=("NAME", "PORT", "COMMAND"))
     parser.add_argument("--audio", choices=("fake", "inherit"), default="fake",
@@ -227,7 +231,7 @@ def main():
     parser.add_argument("--max-growth-kb", type=float)
     args = parser.parse_args()
 
-    key = ensure_cert(args.cert)
+    key = ensure_cert(args.cert, args.key)
     os.makedirs(args.out, exist_ok=True)
     workdir = tempfile.mkdtemp(prefix="velmora-soak-")
     audio_env = {"GST_PLUGIN_FEATURE_RANK": "fakeaudiosink:MAX"} if args.audio == "fake" else {}
@@ -240,7 +244,7 @@ def main():
             arm.cert = args.cert
             os.makedirs(arm.home, exist_ok=True)
             arm.server = subprocess.Popen([sys.executable, os.path.join(HERE, "station.py"), "--port", str(arm.port),
-                                           "--kbps", str(args.kbps), "--cert", args.cert, "--key", key,
+                                           "--kbps", str(args.kbps), "--stream", args.stream, "--cert", args.cert, "--key", key,
                                            "--lifetime", str(lifetime)], start_new_session=True)
             start_xvfb(arm)
         time.sleep(1)
@@ -284,7 +288,7 @@ def main():
             for s in arm.samples:
                 f.write("\t".join(str(s.get(k, "")) for k in keys) + "\n")
         if arm.samples:
-            results.append(summarise(arm, args.warmup, args.kbps))
+            results.append(summarise(arm, args.warmup, args.kbps if args.stream == "mp3" else 3072))
     with open(os.path.join(args.out, "summary.json"), "w") as f:
         json.dump(results, f, indent=1)
 

@@ -2,17 +2,25 @@
 """A stand-in for the station's website on loopback: a player page, an endless MP3 stream paced at
 real time, a page with cacheable assets, and counters that a soak run reads back.
 
-Usage: station.py --port N [--kbps 32|128] [--cert FILE --key FILE] [--lifetime S] [--tone-dir DIR]
+Usage: station.py --port N [--stream mp3|wav] [--kbps 32|128] [--cert FILE --key FILE]
+                  [--latency-ms N] [--lifetime S] [--tone-dir DIR]
 
-  /                 the player: a click anywhere starts the stream (the engine lets no page start
+  /                 the player: a click anywhere starts the stream (a bare engine lets no page start
                     unmuted sound by itself); it reports the player's time to /played every 2 s
-  /stream.mp3       the endless stream, sent no-store and kept 2 s ahead, like a live server
+  /stream.mp3       the endless MP3 stream (--kbps), sent no-store and kept 2 s ahead like a live server
+  /stream.wav       the same as 96 kHz stereo PCM, 3072 kbit/s: a stream that moves 24 times the bytes
+                    of a 128 kbit/s one, for a check that must see minutes of stream in seconds
   /cached/          a page with a script, a stylesheet and images, all cacheable for a day
-  /stats            JSON: requests per path, the player's last reported time, bytes streamed
+  /stats            JSON: requests per path (and "304" for revalidations), the player's last time,
+                    bytes streamed
+
+--latency-ms delays every answer but the stream's, as a far server would.
 
 The server ends by itself after --lifetime seconds, so a run that dies leaves no traffic behind."""
 import argparse
 import hashlib
+import math
+import struct
 import http.server
 import json
 import os
@@ -25,7 +33,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 PLAYER = b"""<!doctype html><html><head><meta charset=utf-8><title>player</title></head>
 <body style="margin:0;height:100vh;cursor:pointer"><h1>stream</h1>
-<audio id=a preload=none src="/stream.mp3"></audio>
+<audio id=a preload=none src="/stream.%s"></audio>
 <script>
 const a = document.getElementById('a');
 let note = 'loaded';
@@ -53,6 +61,18 @@ for i in range(12):
 CACHED_PAGE = (b"""<!doctype html><html><head><meta charset=utf-8><title>cached</title>
 <link rel=stylesheet href="/cached/app.css"><script src="/cached/app.js"></script></head><body class=c>"""
                + b"".join(b'<img src="/cached/img%d.svg">' % i for i in range(12)) + b"</body></html>")
+
+WAV_RATE, WAV_CHANNELS = 96000, 2
+
+
+def wav_stream():
+    """A WAV header that announces the longest data a WAV can hold, and one second of a tone."""
+    byte_rate = WAV_RATE * WAV_CHANNELS * 2
+    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 0xFFFFFFFF, b"WAVE", b"fmt ", 16, 1, WAV_CHANNELS, WAV_RATE,
+                         byte_rate, WAV_CHANNELS * 2, 16, b"data", 0xFFFFFFFF - 36)
+    second = b"".join(struct.pack("<hh", v, v) for v in
+                      (int(8000 * math.sin(2 * math.pi * 440 * i / WAV_RATE)) for i in range(WAV_RATE)))
+    return header, second, byte_rate
 ETAGS = {path: '"%s"' % hashlib.sha1(body).hexdigest()[:16] for path, (_, body) in ASSETS.items()}
 
 
@@ -69,7 +89,7 @@ class State:
             self.requests[path] = self.requests.get(path, 0) + 1
 
 
-def make_handler(state, mp3, bytes_per_s):
+def make_handler(state, streams, latency_s, player):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
@@ -92,8 +112,10 @@ def make_handler(state, mp3, bytes_per_s):
         def do_GET(self):
             url = urllib.parse.urlsplit(self.path)
             state.count(url.path)
-            if url.path == "/stream.mp3":
-                return self.stream()
+            if url.path in streams:
+                return self.stream(*streams[url.path])
+            if latency_s:
+                time.sleep(latency_s)
             if url.path == "/played":
                 query = urllib.parse.parse_qs(url.query)
                 with state.lock:
@@ -115,21 +137,23 @@ def make_handler(state, mp3, bytes_per_s):
                 return self.reply(200, content_type, body,
                                   [("Cache-Control", "public, max-age=86400"), ("ETag", ETAGS[url.path])])
             if url.path == "/":
-                return self.reply(200, "text/html; charset=utf-8", PLAYER, [("Cache-Control", "no-cache")])
+                return self.reply(200, "text/html; charset=utf-8", player, [("Cache-Control", "no-cache")])
             return self.reply(404, "text/plain", b"not here")
 
-        def stream(self):
+        def stream(self, content_type, header, body, bytes_per_s):
             self.send_response(200)
-            self.send_header("Content-Type", "audio/mpeg")
+            self.send_header("Content-Type", content_type)
             self.send_header("Cache-Control", "no-store")
             self.send_header("Connection", "close")
             self.end_headers()
             self.close_connection = True
             offset, sent, start = 0, 0, time.monotonic()
+            chunk_size = max(4000, bytes_per_s // 32)
             try:
+                self.wfile.write(header)
                 while True:
-                    chunk = mp3[offset:offset + 4000] or mp3[:4000]
-                    offset = (offset + len(chunk)) % len(mp3)
+                    chunk = body[offset:offset + chunk_size] or body[:chunk_size]
+                    offset = (offset + len(chunk)) % len(body)
                     self.wfile.write(chunk)
                     sent += len(chunk)
                     with state.lock:
@@ -146,7 +170,9 @@ def make_handler(state, mp3, bytes_per_s):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("--kbps", type=int, default=128, choices=(32, 128))
+    parser.add_argument("--stream", choices=("mp3", "wav"), default="mp3", help="what the player plays")
+    parser.add_argument("--kbps", type=int, default=128, choices=(32, 128), help="the MP3 stream's bitrate")
+    parser.add_argument("--latency-ms", type=float, default=0)
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--lifetime", type=float, default=3 * 3600)
@@ -155,9 +181,12 @@ def main():
 
     with open(os.path.join(args.tone_dir, "tone%d.mp3" % args.kbps), "rb") as f:
         mp3 = f.read()
+    wav_header, wav_second, wav_rate = wav_stream()
+    streams = {"/stream.mp3": ("audio/mpeg", b"", mp3, args.kbps * 1000 // 8),
+               "/stream.wav": ("audio/wav", wav_header, wav_second, wav_rate)}
     state = State()
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port),
-                                             make_handler(state, mp3, args.kbps * 1000 // 8))
+    handler = make_handler(state, streams, args.latency_ms / 1000, PLAYER % args.stream.encode())
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
     server.daemon_threads = True
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

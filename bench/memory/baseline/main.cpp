@@ -10,8 +10,8 @@
 //     --net-conservative=F --net-strict=F --net-poll=S   (thresholds and poll interval for it)
 //     --data-dir=DIR                      profile (data and cache) under DIR instead of the default
 //     --trust-cert=FILE:HOST              accept this self-signed certificate for HOST
-//     --time-load                         print the main load's time in ms on stdout and quit
-//     --quit-after=S                      quit after S seconds
+//     --time-load[=S]                     print the main load's time in ms on stdout and quit S
+//                                         seconds later (default 0), which lets the cache settle
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -35,7 +35,7 @@ struct Options {
   std::string trust_cert_file;
   std::string trust_cert_host;
   bool time_load = false;
-  unsigned quit_after_s = 0;
+  unsigned linger_s = 0;
 };
 
 [[noreturn]] void usage(const char* why) {
@@ -76,8 +76,9 @@ Options parse(int argc, char** argv) {
       o.trust_cert_host = v.substr(colon + 1);
     } else if (arg == "--time-load") {
       o.time_load = true;
-    } else if (take(arg, "--quit-after=", v)) {
-      o.quit_after_s = static_cast<unsigned>(std::stoul(v));
+    } else if (take(arg, "--time-load=", v)) {
+      o.time_load = true;
+      o.linger_s = static_cast<unsigned>(std::stoul(v));
     } else if (arg.starts_with("--")) {
       usage("unknown option");
     } else {
@@ -127,7 +128,13 @@ void trust_certificate(WebKitWebContext* context, const Options& o) {
 struct LoadTimer {
   std::chrono::steady_clock::time_point started;
   bool active = false;
+  unsigned linger_s = 0;
 };
+
+gboolean quit_now(gpointer) {
+  gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* timer = static_cast<LoadTimer*>(data);
@@ -137,7 +144,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - timer->started);
     std::printf("%.1f\n", ms.count());
     std::fflush(stdout);
-    gtk_main_quit();
+    timer->active = false;
+    g_timeout_add_seconds(timer->linger_s, quit_now, nullptr);
   }
 }
 
@@ -172,11 +180,10 @@ int main(int argc, char** argv) {
 
   LoadTimer timer;
   timer.active = options.time_load;
+  timer.linger_s = options.linger_s;
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &timer);
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title_changed), window);
-  if (options.quit_after_s)
-    g_timeout_add_seconds(options.quit_after_s, [](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
 
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), options.url.c_str());
