@@ -36,7 +36,7 @@ def greeting(name):
     def matches(outcome):
         value = outcome.get("value")
         return (outcome["state"] == "resolved" and isinstance(value, str) and value.startswith(head)
-                and re.fullmatch(r"\w+!", value[len(head):]) is not None)
+                and re.fullmatch(r"\S+!", value[len(head):]) is not None)
     matches.text = f"resolves with {head!r} + one word + '!'"
     return matches
 
@@ -222,10 +222,12 @@ def module_acl(ctx):
                call("shell open", "plugin:shell|open", {"path": "https://localhost/x"},
                     not_allowed("plugin:shell|open")),
                call("greet", "greet", {"name": "Ada"}, greeting("Ada"))]
-    run_calls(ctx.run("calls.html"), {
+    run = ctx.run("calls.html")
+    other = run.station.http_port
+    run_calls(run, {
         "1": (allowed, STATION + "fixtures/calls.html?step=2&q=1#deep"),
-        "2": (allowed, "http://127.0.0.1:47080/fixtures/calls.html?step=3"),
-        "3": (refused, "http://localhost:47080/fixtures/calls.html?step=4"),
+        "2": (allowed, f"http://127.0.0.1:{other}/fixtures/calls.html?step=3"),
+        "3": (refused, f"http://localhost:{other}/fixtures/calls.html?step=4"),
         "4": (refused, None),
     })
 

@@ -1,6 +1,7 @@
 # A stand-in for the station's website on loopback: HTTPS on the station's port, plain HTTP on a
 # second port for "some other site", fixture pages, generated media, and a /report endpoint through
 # which pages tell the test what they saw.
+import errno
 import http.server
 import json
 import mimetypes
@@ -21,7 +22,7 @@ TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mp3": 
 class Station:
     """Both servers and what they saw. `root` is the fixture served for "/" (the station's front page)."""
 
-    def __init__(self, root, cert, key, https_port=47443, http_port=47080, media_dir=None,
+    def __init__(self, root, cert, key, https_port=47443, http_port=0, media_dir=None,
                  hold_root=False, headers=None, fixtures=FIXTURES):
         self.root = root
         self.fixtures = Path(fixtures)
@@ -36,6 +37,7 @@ class Station:
         if not hold_root:
             self.root_gate.set()
         self._servers = [self._serve(https_port, self._tls(cert, key)), self._serve(http_port, None)]
+        self.http_port = self._servers[1].server_address[1]  # the "other site": any free port
 
     # --- what tests use -------------------------------------------------------------------------
 
@@ -91,7 +93,17 @@ class Station:
 
         Handler.station = station
         Handler.scheme = "https" if tls else "http"
-        server = _Server(("127.0.0.1", port), Handler)
+        # The station's port is fixed by the build; on a shared machine another run may hold it for
+        # a while, so wait for it rather than fail at once.
+        deadline = time.monotonic() + 120
+        while True:
+            try:
+                server = _Server(("127.0.0.1", port), Handler)
+                break
+            except OSError as error:
+                if error.errno != errno.EADDRINUSE or time.monotonic() > deadline:
+                    raise
+                time.sleep(1)
         server.tls = tls
         threading.Thread(target=server.serve_forever, daemon=True).start()
         return server
