@@ -35,6 +35,10 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+  // The engine keeps a copy of each streamed response in memory for its disk cache until the copy
+  // outgrows an eighth of the cache's capacity. A radio stream never ends, so under the default
+  // model that is 128 MiB held for nothing; the document model's smaller cache drops it early.
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   register_scheme(context.get(), kPrivateScheme, answer_private_origin_request,
                   const_cast<AssetStore*>(&store));
   register_scheme(context.get(), kCallScheme, CallEndpoint::on_request, &endpoint);
