@@ -25,7 +25,7 @@ struct RunEvent {
 using RunEventHandler = std::function<void(RunEvent&)>;
 
 // The program has no start-up hook, no menu and no window, web-view or page-load handlers, so
-// the registrations carry none; the shell adds its own standard modules when it is built.
+// the registrations carry none of them.
 struct AppRegistrations {
   ModuleRegistry modules;
   AppCommandHandler command_handler = [](CommandCall&, Responder&) { return false; };

@@ -33,9 +33,10 @@ class WindowShell {
   virtual RunOutcome run_impl() = 0;
 };
 
-// Creates the native event loop on the calling thread (the process's first thread), registers
-// the modules and sets them up. The context must outlive the shell. Defined by the backend that
-// the build selects; the error text describes what failed, e.g. that no display could be opened.
+// Creates the native event loop on the calling thread (the process's first thread) and hands the
+// registered modules and command handler to the command bridge, with this run's invoke key. The
+// context must outlive the shell. Defined by the backend that the build selects; the error text
+// describes what failed, e.g. that no display could be opened.
 using BuildResult = std::variant<std::unique_ptr<WindowShell>, std::string>;
 [[nodiscard]] BuildResult build_window_shell(const AppContext& context,
                                              AppRegistrations registrations);
