@@ -66,7 +66,9 @@ add_custom_command(
   COMMENT "Packing ICU's UTS #46 data"
   VERBATIM)
 add_library(velmora_icu_data STATIC "${_icu_data_dir}/${_icu_package}_dat.c")
-target_link_libraries(velmora_icu_data PRIVATE velmora_icu_uc)
-target_compile_definitions(velmora_icu_data PRIVATE ${_icu_package}_dat=icudt${_icu_major}_dat)
+target_include_directories(velmora_icu_data PRIVATE "${_icu}/common")
+target_compile_definitions(velmora_icu_data PRIVATE U_STATIC_IMPLEMENTATION ${_icu_package}_dat=icudt${_icu_major}_dat)
+# The common library reads the data: it must come before it on the link line.
+target_link_libraries(velmora_icu_uc PUBLIC velmora_icu_data)
 
-target_link_libraries(velmora_icu INTERFACE velmora_icu_i18n velmora_icu_uc velmora_icu_data)
+target_link_libraries(velmora_icu INTERFACE velmora_icu_i18n velmora_icu_uc)
