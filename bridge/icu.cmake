@@ -1,7 +1,7 @@
 # ICU for the bridge: target velmora_icu. It is the system's libicu where CMake finds it; for a
 # target system without it (the Windows build: Debian ships no mingw-w64 ICU), the common and i18n
 # libraries are built from ICU's source, fetched once from Debian's source package by
-# tools/fetch-icu-source.sh, or taken from VELMORA_ICU_SOURCE_DIR. The bridge needs one data item
+# scripts/fetch-debian-source.sh, or taken from VELMORA_ICU_SOURCE_DIR. The bridge needs one data item
 # beyond what those libraries carry compiled in (the UTS #46 mapping for IDNA), so the data
 # library holds that item alone: some 60 KB instead of ICU's full 30 MB.
 add_library(velmora_icu INTERFACE)
@@ -22,7 +22,7 @@ if(NOT _icu_dir)
   set(_icu_dir "${CMAKE_BINARY_DIR}/_deps/icu")
   if(NOT EXISTS "${_icu_dir}/source/common/unicode/uvernum.h")
     message(STATUS "No ICU for ${CMAKE_SYSTEM_NAME}: fetching ICU's source")
-    execute_process(COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/tools/fetch-icu-source.sh" "${_icu_dir}"
+    execute_process(COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/fetch-debian-source.sh" icu libicu-dev "${_icu_dir}"
                     RESULT_VARIABLE _icu_fetched)
     if(NOT _icu_fetched EQUAL 0)
       message(FATAL_ERROR "Could not fetch ICU's source; set VELMORA_ICU_SOURCE_DIR to an ICU source "
