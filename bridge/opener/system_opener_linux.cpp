@@ -3,6 +3,8 @@
 
 #include <gio/gio.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace velmora {
@@ -18,6 +20,12 @@ OpenFailure failure_from(GError* raw) {
 }
 
 std::optional<OpenFailure> open_address(const OpenRequest& request) {
+  // Both texts reach the system as C strings: an embedded NUL would cut the address short, and
+  // something other than what the scope let through would be opened.
+  if (request.address.find('\0') != std::string::npos ||
+      (request.program && request.program->find('\0') != std::string::npos)) {
+    return OpenFailure{std::strerror(EINVAL), EINVAL};
+  }
   GError* error = nullptr;
   if (!request.program) {
     if (g_app_info_launch_default_for_uri(request.address.c_str(), nullptr, &error)) return std::nullopt;

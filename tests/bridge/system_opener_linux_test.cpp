@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,14 @@ TEST(LinuxSystemOpener, SpawnsTheProgramDirectlyWithTheAddressAsItsOneArgument) 
   EXPECT_FALSE(fs::exists(dir / "one"));
   EXPECT_FALSE(fs::exists("second"));
   fs::remove_all(dir);
+}
+
+TEST(LinuxSystemOpener, RefusesAnAddressThatANulWouldCutShort) {
+  using namespace std::string_literals;
+  const auto failure = make_system_opener()({"https://a\0b"s, "velmora-no-such-program", ""});
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->message, "Invalid argument");
+  EXPECT_EQ(failure->code, EINVAL);
 }
 
 TEST(LinuxSystemOpener, ReportsAProgramThatCannotBeFoundWithTheSystemsText) {
