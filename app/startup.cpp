@@ -5,6 +5,7 @@
 #include "app/fatal_error.hpp"
 #include "bridge/acl/capability.hpp"
 #include "bridge/acl/permission_vocabulary.hpp"
+#include "bridge/acl/url.hpp"
 #include "bridge/app_modules.hpp"
 #include "bridge/dispatch/app_command.hpp"
 #include "frontend/embedded_assets.hpp"
@@ -43,6 +44,9 @@ int run_application() {
   auto package_info = make_package_info(config);
   if (const auto* failure = std::get_if<std::string>(&package_info)) {
     return report_fatal("The package information does not parse: " + *failure);
+  }
+  if (config.build.devServerUrl && !parse_url(*config.build.devServerUrl)) {
+    return report_fatal("The development server address does not parse: " + *config.build.devServerUrl);
   }
   std::shared_ptr<const PermissionTable> permissions;
   try {

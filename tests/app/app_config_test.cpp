@@ -1,6 +1,7 @@
 // The compiled-in configuration carries the values the rest of the program acts on.
 #include "app/config/app_config.hpp"
 #include "app/config/package_info.hpp"
+#include "bridge/acl/url.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,14 @@ TEST(AppConfig, CarriesIdentityModuleSettingsAndNoContentPolicy) {
             (std::vector<std::string>{"icons/32x32.png", "icons/512x512.png", "icons/icon.ico"}));
   EXPECT_EQ(config.build.devServerUrl, "http://localhost:1420/");
   EXPECT_EQ(config.build.webContentDir, "../dist");
+}
+
+TEST(AppConfig, DevelopmentServerAddressParsesAsLoopbackPort1420) {
+  const std::optional<Url> address = parse_url(app_config().build.devServerUrl.value_or(""));
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->scheme, "http");
+  EXPECT_EQ(address->host, "localhost");
+  EXPECT_EQ(address->port, 1420);
 }
 
 TEST(PackageInfo, ComesFromTheConfiguration) {
