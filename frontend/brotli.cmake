@@ -2,7 +2,7 @@
 # velmora_brotlienc (the pack tool's encoder). They are the system's libbrotlidec and libbrotlienc
 # where pkg-config finds them; for a target system without them (the Windows build: Debian ships
 # no mingw-w64 brotli), the same libraries are built from brotli's source, fetched once from
-# Debian's source package by tools/fetch-brotli-source.sh, or taken from VELMORA_BROTLI_SOURCE_DIR.
+# Debian's source package by scripts/fetch-debian-source.sh, or taken from VELMORA_BROTLI_SOURCE_DIR.
 pkg_check_modules(BROTLIDEC QUIET IMPORTED_TARGET GLOBAL libbrotlidec)
 pkg_check_modules(BROTLIENC QUIET IMPORTED_TARGET GLOBAL libbrotlienc)
 
@@ -22,7 +22,7 @@ if(NOT _brotli_dir)
   if(NOT EXISTS "${_brotli_dir}/c/include/brotli/decode.h")
     message(STATUS "No libbrotli for ${CMAKE_SYSTEM_NAME}: fetching brotli's source")
     execute_process(
-      COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/tools/fetch-brotli-source.sh" "${_brotli_dir}"
+      COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/fetch-debian-source.sh" brotli libbrotli-dev "${_brotli_dir}"
       RESULT_VARIABLE _brotli_fetched)
     if(NOT _brotli_fetched EQUAL 0)
       message(FATAL_ERROR "Could not fetch brotli's source; set VELMORA_BROTLI_SOURCE_DIR to a "
