@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-// The candidate key for a normalised path (Part 2.1, Algorithm 2, step 4): "/" followed by the
+// The candidate key for a normalised path: "/" followed by the
 // path's components, split at "/" and at "\", without empty and "." components, joined by "/".
 // ".." components are kept as they are; such a key can never be stored (see below).
 [[nodiscard]] std::string make_asset_key(std::string_view normalised_path);

@@ -34,7 +34,7 @@ struct AssetResponse {
 
 using AssetResponder = std::function<void(AssetResponse)>;
 
-// Part 2.1, Algorithm 1, steps 2 and 3: the address cut at its first "?" or "#", less the private
+// The address cut at its first "?" or "#", less the private
 // origin's value in front of it; empty when the address does not begin with that value (another
 // host under the private label). `private_origin` is scheme and host with no trailing "/", e.g.
 // "http://velmora.localhost"; it must not be empty.

@@ -1,4 +1,4 @@
-// The embedded asset store: whole files kept as Brotli streams, found by exact key (Part 2.1).
+// The embedded asset store: whole files kept as Brotli streams, found by exact key.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@ namespace velmora {
 // Nothing when no signature matches; this sniffer never answers "text/plain".
 [[nodiscard]] std::optional<std::string_view> sniff_content_type(std::string_view bytes) noexcept;
 
-// The HTML rule of Part 2.1 (after the WHATWG MIME Sniffing Standard, 7.1): after any leading
+// The HTML rule (after the WHATWG MIME Sniffing Standard, 7.1): after any leading
 // tab, line feed, form feed, carriage return or space, one of 17 tags, compared without regard to
 // ASCII case, then a space or ">".
 [[nodiscard]] bool looks_like_html(std::string_view bytes) noexcept;

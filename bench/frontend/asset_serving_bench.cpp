@@ -1,6 +1,6 @@
 // ns per request of answer_asset_request on the embedded store: the start page ("/"), the script,
 // and a missing path (three failed lookups, then the start page). Nothing is cached: every
-// request decompresses its asset anew, as Part 2.1 requires.
+// request decompresses its asset anew: the store caches nothing.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -1,4 +1,4 @@
-// Serving the private origin: Part 2.1's edge cases, bad input, and the two kinds of response.
+// Serving the private origin: the documented edge cases, bad input, and the two kinds of response.
 #include "frontend/asset_serving.hpp"
 
 #include <gmock/gmock.h>
@@ -57,7 +57,7 @@ TEST_P(ServedFromEmbeddedStore, AnswersWithTheAssetItsTypeAndTheOrigin) {
 
 std::string origin_plus(std::string_view path) { return std::string(kOrigin) + std::string(path); }
 
-// Part 2.1, "Edge cases worth testing", one row each (the store with no start page is below).
+// The documented requests, one row each (the store with no start page is below).
 // GET, HEAD and POST to one address get one answer by construction: the handler takes nothing
 // of a request but its address.
 INSTANTIATE_TEST_SUITE_P(

@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "application/zip"}),
     test::CaseName());
 
-// The 17 tags of Part 2.1, each followed by ">" and by a space, in upper and lower case.
+// The 17 tags of the HTML rule, each followed by ">" and by a space, in upper and lower case.
 TEST(LooksLikeHtml, AcceptsEachOfTheSeventeenTags) {
   const std::string tags[] = {"<!DOCTYPE HTML",
                               "<HTML",

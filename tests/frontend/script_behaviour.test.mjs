@@ -1,4 +1,4 @@
-// Behaviour of the start page's module script (Part 2.2) under Node, against a minimal fake DOM:
+// Behaviour of the start page's module script under Node, against a minimal fake DOM:
 // the preload fallback, the invoke wrapper and the greet wiring.
 import { test } from "node:test";
 import assert from "node:assert/strict";

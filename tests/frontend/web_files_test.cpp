@@ -1,4 +1,4 @@
-// The three web files of Part 2.2 as the program serves them: the start page's elements, the
+// The three web files as the program serves them: the start page's elements, the
 // script's three pieces and the stylesheet's rules in source order.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -216,7 +216,7 @@ std::ostream& operator<<(std::ostream& out, const Rule& rule) {
 }
 
 // Rules in source order, each block of an at-rule flattened behind its prelude: enough for the
-// plain stylesheet of Part 2.2 (comments, rules, one @media block), not a general CSS parser.
+// plain stylesheet (comments, rules, one @media block), not a general CSS parser.
 std::vector<Rule> css_rules(std::string css) {
   for (std::size_t at; (at = css.find("/*")) != std::string::npos;) {
     css.erase(at, css.find("*/", at) + 2 - at);
@@ -264,8 +264,8 @@ std::vector<Rule> css_rules(std::string css) {
 TEST(Stylesheet, HasTheRulesOfPart22InSourceOrder) {
   const std::string dark = "@media (prefers-color-scheme: dark) ";
   const std::vector<Rule> expected = {
-      {".logo.vite:hover", {"filter: drop-shadow(0 0 2em #747bff)"}},
-      {".logo.typescript:hover", {"filter: drop-shadow(0 0 2em #2d79c7)"}},
+      {".logo.station:hover", {"filter: drop-shadow(0 0 2em #747bff)"}},
+      {".logo.stream:hover", {"filter: drop-shadow(0 0 2em #2d79c7)"}},
       {":root",
        {"font-family: Inter, Avenir, Helvetica, Arial, sans-serif", "font-size: 16px",
         "line-height: 24px", "font-weight: 400", "color: #0f0f0f", "background-color: #f6f6f6",
