@@ -57,6 +57,29 @@ def cpu_ms(pids):
     return times
 
 
+# The kernel keeps the first 15 bytes of a process's name.
+ROLES = {"WebKitWebProces": "web", "WebKitNetworkPr": "network"}
+
+
+def role(pid, root_pid):
+    """Which part of the tree a process is: the program's own (UI) process or one of the engine's."""
+    if pid == root_pid:
+        return "ui"
+    try:
+        return ROLES.get(Path(f"/proc/{pid}/comm").read_text().strip(), "other")
+    except OSError:
+        return "other"
+
+
+def cpu_by_role(root_pid, before, after):
+    """Processor time spent between two samples, per role, in milliseconds."""
+    spent = {}
+    for pid, total in after.items():
+        key = role(pid, root_pid)
+        spent[key] = spent.get(key, 0) + total - before.get(pid, 0)
+    return spent
+
+
 def memory_kib(pids):
     """Summed proportional set size and resident set size of the processes, in KiB."""
     pss = rss = 0
@@ -98,10 +121,10 @@ def measure_start(subject, options):
         pss, rss = memory_kib(pids)
         before = cpu_ms(pids)
         time.sleep(options.idle)
-        after = cpu_ms(tree(run.proc.pid))
-        idle = sum(after[pid] - before.get(pid, 0) for pid in after)
+        idle = cpu_by_role(run.proc.pid, before, cpu_ms(tree(run.proc.pid)))
         return {"redirect_ms": loaded["navigationStart"] - started, "load_ms": loaded["loaded"] - started,
-                "pss_kib": pss, "rss_kib": rss, "idle_cpu_ms": idle, "processes": len(pids)}
+                "pss_kib": pss, "rss_kib": rss, "idle_cpu_ms": sum(idle.values()),
+                "idle_ui_cpu_ms": idle.get("ui", 0), "processes": len(pids)}
     finally:
         run.close()
 
@@ -111,11 +134,16 @@ def measure_round_trip(subject, options):
     run.station.publish("/roundtrip.json", {"count": options.calls})
     try:
         run.start()
+        run.station.wait_report("roundtrip-start", 120)
+        before = cpu_ms(tree(run.proc.pid))
         report = run.station.wait_report("roundtrip", 600)[0]
+        spent = cpu_by_role(run.proc.pid, before, cpu_ms(tree(run.proc.pid)))
         if "error" in report:
             raise RuntimeError(f"{subject.name}: the round-trip page failed: {report['error']}")
         times = sorted(report["timesMs"])
-        return {"median_us": times[len(times) // 2] * 1000,
+        per_call = {f"cpu_{key}_us_per_call": spent.get(key, 0) * 1000 / report["count"]
+                    for key in ("ui", "web", "network")}
+        return {**per_call, "median_us": times[len(times) // 2] * 1000,
                 "p99_us": times[min(len(times) - 1, int(len(times) * 0.99))] * 1000,
                 "calls_per_s": report["count"] / report["totalMs"] * 1000,
                 "clock_step_us": (report["clockStepMs"] or 0) * 1000,
@@ -177,10 +205,14 @@ def main():
         ("start to station page's load (ms)", starts, "load_ms", "≤ 1.1x"),
         ("memory after load, summed PSS (MiB)", starts, "pss_kib", "≤ 1.1x"),
         ("memory after load, summed RSS (MiB)", starts, "rss_kib", ""),
-        (f"processor time over {options.idle:.0f} s idle (ms)", starts, "idle_cpu_ms", "0"),
+        (f"processor time over {options.idle:.0f} s idle, whole tree (ms)", starts, "idle_cpu_ms", "0"),
+        (f"processor time over {options.idle:.0f} s idle, UI process (ms)", starts, "idle_ui_cpu_ms", "0"),
         ("greet round trip, median (µs)", trips, "median_us", "≤ 1.5x"),
         ("greet round trip, p99 (µs)", trips, "p99_us", "≤ 1.5x"),
         ("greet calls per second", trips, "calls_per_s", ""),
+        ("processor time per call, UI process (µs)", trips, "cpu_ui_us_per_call", ""),
+        ("processor time per call, web process (µs)", trips, "cpu_web_us_per_call", ""),
+        ("processor time per call, network process (µs)", trips, "cpu_network_us_per_call", ""),
     ]
     print(f"\nMedians of {options.runs} starts and {options.round_trip_runs} round-trip runs "
           f"of {options.calls} calls each:\n")
