@@ -11,9 +11,10 @@ arms share nothing but the machine; run them in one go so that they also share i
 
 COMMAND is a shell word list; {url} in it becomes the arm's station address, {cert} the certificate.
 Every run prints, for each arm, the slope of its tree's RSS (least squares over the samples after
-the warm-up) in MB per hour, the same per process, and the growth over the window that the fit
-gives. With --max-growth-kb the run fails (exit 1) when an arm's tree grows more than N KB over
-its window, or when its stream did not play: a leak guard, not a speed figure."""
+the warm-up) in MiB per hour, the same per process, the growth over the window that the fit gives,
+and the peak and end growth. With --max-growth-kb the run fails (exit 1) when an arm's tree grows
+more than N KiB over its window by the fit, or when its stream did not play: a leak guard, not a
+speed figure."""
 import argparse
 import json
 import os
@@ -204,6 +205,9 @@ def summarise(arm, warmup, kbps):
                "rss_start_mb": window[0]["rss"] / 1024 if window else 0,
                "rss_slope_mb_per_h": fit_slope([(s["t"], s["rss"]) for s in window]) * per_hour}
     summary["rss_growth_kb"] = summary["rss_slope_mb_per_h"] * 1024 * span / 3600
+    # The engine may hold a stream for a while and then let it go: the fit alone would hide that peak.
+    summary["rss_peak_kb"] = max(s["rss"] for s in window) - window[0]["rss"] if window else 0
+    summary["rss_end_kb"] = window[-1]["rss"] - window[0]["rss"] if window else 0
     for role in ("ui", "network", "web", "other"):
         key = "rss_" + role
         if any(key in s for s in window):
@@ -228,6 +232,7 @@ def main():
     parser.add_argument("--arm", nargs=3, action="append", required=True, metavar=("NAME", "PORT", "COMMAND"))
     parser.add_argument("--audio", choices=("fake", "inherit"), default="fake",
                         help="fake: a GStreamer sink that keeps real time but plays nowhere (no sound server needed)")
+    parser.add_argument("--report-every", type=float, default=2, help="seconds between the player page's reports")
     parser.add_argument("--max-growth-kb", type=float)
     args = parser.parse_args()
 
@@ -244,7 +249,7 @@ def main():
             arm.cert = args.cert
             os.makedirs(arm.home, exist_ok=True)
             arm.server = subprocess.Popen([sys.executable, os.path.join(HERE, "station.py"), "--port", str(arm.port),
-                                           "--kbps", str(args.kbps), "--stream", args.stream, "--cert", args.cert, "--key", key,
+                                           "--kbps", str(args.kbps), "--stream", args.stream, "--report-every", str(args.report_every), "--cert", args.cert, "--key", key,
                                            "--lifetime", str(lifetime)], start_new_session=True)
             start_xvfb(arm)
         time.sleep(1)
@@ -294,16 +299,22 @@ def main():
 
     for r in results:
         roles = "  ".join("%s %+.1f" % (k[4:-15], v) for k, v in r.items() if k.endswith("_slope_mb_per_h") and k != "rss_slope_mb_per_h")
-        print("%-10s RSS %6.1f MB at start, slope %+7.2f MB/h (%s), %+6.0f KB over %.0f s; played %.0f s"
-              % (r["arm"], r["rss_start_mb"], r["rss_slope_mb_per_h"], roles, r["rss_growth_kb"], r["window_s"], r["played_s"]))
+        print("%-10s RSS %6.1f MiB at start, slope %+7.2f MiB/h (%s), %+6.0f KiB over %.0f s by the fit;"
+              " peak %+.0f KiB, end %+.0f KiB; played %.0f s"
+              % (r["arm"], r["rss_start_mb"], r["rss_slope_mb_per_h"], roles, r["rss_growth_kb"], r["window_s"],
+                 r["rss_peak_kb"], r["rss_end_kb"], r["played_s"]))
         if args.max_growth_kb is not None:
             if r["played_s"] < 0.8 * r["window_s"]:
                 print("FAIL %s: the stream played only %.0f s of %.0f s" % (r["arm"], r["played_s"], r["window_s"]))
                 failed = True
             elif r["rss_growth_kb"] > args.max_growth_kb:
-                print("FAIL %s: the tree grew %.0f KB over %.0f s of stream, more than %.0f KB: the stream is retained"
+                print("FAIL %s: the tree grew %.0f KiB over %.0f s of stream, more than %.0f KiB: the stream is retained"
                       % (r["arm"], r["rss_growth_kb"], r["window_s"], args.max_growth_kb))
                 failed = True
+    if len(results) == 2:
+        a, b = results
+        ratio = a["rss_slope_mb_per_h"] / b["rss_slope_mb_per_h"] if b["rss_slope_mb_per_h"] else float("nan")
+        print("slope ratio %s/%s: %.3f (the stream itself: %.1f MiB/h)" % (a["arm"], b["arm"], ratio, a["stream_mb_per_h"]))
     return 1 if failed or len(results) < len(arms) else 0
 
 

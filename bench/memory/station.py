@@ -3,10 +3,10 @@
 real time, a page with cacheable assets, and counters that a soak run reads back.
 
 Usage: station.py --port N [--stream mp3|wav] [--kbps 32|128] [--cert FILE --key FILE]
-                  [--latency-ms N] [--lifetime S] [--tone-dir DIR]
+                  [--latency-ms N] [--report-every S] [--lifetime S] [--tone-dir DIR]
 
   /                 the player: a click anywhere starts the stream (a bare engine lets no page start
-                    unmuted sound by itself); it reports the player's time to /played every 2 s
+                    unmuted sound by itself); it reports the player's time to /played every --report-every seconds
   /stream.mp3       the endless MP3 stream (--kbps), sent no-store and kept 2 s ahead like a live server
   /stream.wav       the same as 96 kHz stereo PCM, 3072 kbit/s: a stream that moves 24 times the bytes
                     of a 128 kbit/s one, for a check that must see minutes of stream in seconds
@@ -44,7 +44,7 @@ function report() {
   fetch('/played?t=' + a.currentTime.toFixed(1) + '&note=' + encodeURIComponent(note), {cache: 'no-store'}).catch(() => {});
 }
 report();
-setInterval(report, 2000);
+setInterval(report, %d);
 </script></body></html>"""
 
 # Enough cacheable weight that a second start fetched from the cache differs from one fetched
@@ -173,6 +173,7 @@ def main():
     parser.add_argument("--stream", choices=("mp3", "wav"), default="mp3", help="what the player plays")
     parser.add_argument("--kbps", type=int, default=128, choices=(32, 128), help="the MP3 stream's bitrate")
     parser.add_argument("--latency-ms", type=float, default=0)
+    parser.add_argument("--report-every", type=float, default=2, help="seconds between the player's reports")
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--lifetime", type=float, default=3 * 3600)
@@ -185,7 +186,7 @@ def main():
     streams = {"/stream.mp3": ("audio/mpeg", b"", mp3, args.kbps * 1000 // 8),
                "/stream.wav": ("audio/wav", wav_header, wav_second, wav_rate)}
     state = State()
-    handler = make_handler(state, streams, args.latency_ms / 1000, PLAYER % args.stream.encode())
+    handler = make_handler(state, streams, args.latency_ms / 1000, PLAYER % (args.stream.encode(), int(args.report_every * 1000)))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
     server.daemon_threads = True
     if args.cert:
