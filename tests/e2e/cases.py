@@ -6,10 +6,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from harness import Run
-
 STATION = "https://localhost:47443/"
-PRIVATE_ORIGIN = "velmora://localhost"
 DATA_FOLDER = "qz.velmora.radio"
 # Generous: the machine's two cores are often shared with builds. A healthy start takes 1-3 s.
 LOAD = 45

@@ -11,7 +11,6 @@ from pathlib import Path
 from station import Station
 
 WINDOW_TITLE = "Радио «Велмора»"
-PRIVATE_ORIGIN = "velmora://localhost"
 
 # Real audio outputs demoted below autoaudiosink's threshold, so the engine plays into GStreamer's
 # fake sink on every machine: a null sink that still keeps time, needing no sound server or card.
@@ -46,8 +45,8 @@ class Xvfb:
 class Run:
     """Everything one case needs, torn down in `close` whatever happened."""
 
-    def __init__(self, program, cert, key, root, xwin=None, media_dir=None, hold_root=False, headers=None,
-                 display=True, fixtures=None, args=()):
+    def __init__(self, program, cert, key, root, xwin=None, hold_root=False, headers=None, display=True,
+                 fixtures=None, args=()):
         self.program = program
         self.args = list(args)
         self.xwin = xwin
@@ -58,8 +57,7 @@ class Run:
         self.station = None
         try:
             self.xvfb = Xvfb() if display else None
-            self.station = Station(root, cert, key, media_dir=media_dir, hold_root=hold_root,
-                                   headers=headers, **({"fixtures": fixtures} if fixtures else {}))
+            self.station = Station(root, cert, key, hold_root=hold_root, headers=headers, fixtures=fixtures)
         except BaseException:
             self.close()
             raise

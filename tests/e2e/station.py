@@ -5,7 +5,6 @@ import errno
 import http.server
 import json
 import mimetypes
-import os
 import ssl
 import sys
 import threading
@@ -22,15 +21,15 @@ TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mp3": 
 class Station:
     """Both servers and what they saw. `root` is the fixture served for "/" (the station's front page)."""
 
-    def __init__(self, root, cert, key, https_port=47443, http_port=0, media_dir=None,
-                 hold_root=False, headers=None, fixtures=FIXTURES):
+    def __init__(self, root, cert, key, https_port=47443, http_port=0, hold_root=False, headers=None,
+                 fixtures=None):
         self.root = root
-        self.fixtures = Path(fixtures)
+        self.fixtures = Path(fixtures or FIXTURES)
         self.headers = dict(headers or {})  # sent with every answer
         self.documents = {}                 # path -> JSON value a test publishes for its pages
-        self.media_dir = Path(media_dir) if media_dir else None
-        self.requests = []          # (scheme, host header, method, path) in arrival order
-        self.reports = []           # JSON bodies POSTed to /report, in arrival order
+        self.media_dir = None               # a folder served under /media/, when a test makes one
+        self.requests = []                  # (scheme, host header, method, path) in arrival order
+        self.reports = []                   # JSON bodies POSTed to /report, in arrival order
         self.cond = threading.Condition()
         # While set, the first answer for "/" waits, so the test can look at the start page.
         self.root_gate = threading.Event()
