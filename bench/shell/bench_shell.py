@@ -18,6 +18,8 @@ from harness import Run  # noqa: E402
 
 STATION = "https://localhost:47443/"
 PAGES = HERE / "pages"
+# The program's own start page, script and stylesheet, which the baseline serves as plain files.
+FRONT_END = HERE.parent.parent / "frontend"
 # Cross-origin isolation buys the page a 20 µs clock instead of a 1 ms one, fine enough to time
 # one call at a time.
 ISOLATED = {"Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp"}
@@ -172,7 +174,7 @@ def main():
     options = parser.parse_args()
 
     subjects = [Subject("program", options.program, []),
-                Subject("baseline", options.baseline, [STATION, options.cert])]
+                Subject("baseline", options.baseline, [STATION, options.cert, str(FRONT_END)])]
     starts = {s.name: [] for s in subjects}
     trips = {s.name: [] for s in subjects}
 

@@ -1,24 +1,66 @@
 // The engine alone: a bare GTK window and web view doing what the program does at its least, so the
-// program's figures can be read as a ratio to it. It serves a one-line start page from a custom
-// scheme that sends the view to the station, and answers one script message ("bench") the way the
-// program answers "greet", through the engine's own reply channel.
+// program's figures can be read as a ratio to it. It serves the program's start page, script and
+// stylesheet as plain files from a custom scheme (the start page then sends the view to the
+// station), and answers one script message ("bench") the way the program answers "greet", through
+// the engine's own reply channel.
 //
-//   velmora-bench-baseline STATION_URL [CERT_PEM]
+//   velmora-bench-baseline STATION_URL CERT_PEM FRONTEND_DIR
 //
-// CERT_PEM, when given, is trusted for the station's host (the benchmark's throwaway certificate).
+// CERT_PEM is trusted for the station's host (the benchmark's throwaway certificate); FRONTEND_DIR
+// holds index.html, with the station's address still a placeholder, and assets/.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
 
-std::string g_start_page;
+// Path -> (bytes, content type), read once before the window opens.
+std::map<std::string, std::pair<std::string, const char*>> g_files;
 
-void serve_start_page(WebKitURISchemeRequest* request, gpointer) {
-  GInputStream* body = g_memory_input_stream_new_from_data(g_strdup(g_start_page.c_str()),
-                                                           static_cast<gssize>(g_start_page.size()), g_free);
-  webkit_uri_scheme_request_finish(request, body, static_cast<gint64>(g_start_page.size()), "text/html");
+std::string read_file(const std::string& path) {
+  gchar* bytes = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(path.c_str(), &bytes, &length, &error)) {
+    g_printerr("baseline: %s\n", error->message);
+    std::exit(2);
+  }
+  std::string text(bytes, length);
+  g_free(bytes);
+  return text;
+}
+
+void load_front_end(const std::string& folder, const std::string& station) {
+  std::string page = read_file(folder + "/index.html");
+  const std::string placeholder = "@VELMORA_STATION_URL@";
+  const auto at = page.find(placeholder);
+  if (at == std::string::npos) {
+    g_printerr("baseline: %s/index.html names no station placeholder\n", folder.c_str());
+    std::exit(2);
+  }
+  page.replace(at, placeholder.size(), station);
+  g_files["/"] = {page, "text/html"};
+  GDir* assets = g_dir_open((folder + "/assets").c_str(), 0, nullptr);
+  if (assets == nullptr) {
+    g_printerr("baseline: no assets folder in %s\n", folder.c_str());
+    std::exit(2);
+  }
+  while (const char* name = g_dir_read_name(assets)) {
+    const std::string file(name);
+    const char* type = g_str_has_suffix(name, ".js") ? "text/javascript" : "text/css";
+    g_files["/assets/" + file] = {read_file(folder + "/assets/" + file), type};
+  }
+  g_dir_close(assets);
+}
+
+void serve_front_end(WebKitURISchemeRequest* request, gpointer) {
+  const auto found = g_files.find(webkit_uri_scheme_request_get_path(request));
+  const auto& [bytes, type] = found != g_files.end() ? found->second : g_files.at("/");
+  GInputStream* body = g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+  webkit_uri_scheme_request_finish(request, body, static_cast<gint64>(bytes.size()), type);
   g_object_unref(body);
 }
 
@@ -44,13 +86,11 @@ void answer_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 
 int main(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) return 101;
-  if (argc < 2) {
-    g_printerr("usage: %s STATION_URL [CERT_PEM]\n", argv[0]);
+  if (argc < 4) {
+    g_printerr("usage: %s STATION_URL CERT_PEM FRONTEND_DIR\n", argv[0]);
     return 2;
   }
-  g_start_page = std::string("<!doctype html><html lang=\"en\"><head><meta charset=\"UTF-8\"><title>baseline</title>"
-                             "</head><body><h1>...</h1><script>window.location.href = \"") +
-                 argv[1] + "\";</script></body></html>";
+  load_front_end(argv[3], argv[1]);
 
   // A persistent profile under the user's data folder, as the program keeps one.
   char* data_dir = g_build_filename(g_get_user_data_dir(), "velmora-bench-baseline", nullptr);
@@ -59,23 +99,21 @@ int main(int argc, char** argv) {
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
                                                                    "base-cache-directory", cache_dir, nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  webkit_web_context_register_uri_scheme(context, "bench", serve_start_page, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, "bench", serve_front_end, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "bench");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bench");
 
-  if (argc > 2) {
-    GError* error = nullptr;
-    GTlsCertificate* cert = g_tls_certificate_new_from_file(argv[2], &error);
-    if (!cert) {
-      g_printerr("baseline: %s\n", error->message);
-      return 101;
-    }
-    GUri* station = g_uri_parse(argv[1], G_URI_FLAGS_NONE, nullptr);
-    webkit_web_context_allow_tls_certificate_for_host(context, cert, g_uri_get_host(station));
-    g_uri_unref(station);
-    g_object_unref(cert);
+  GError* error = nullptr;
+  GTlsCertificate* cert = g_tls_certificate_new_from_file(argv[2], &error);
+  if (!cert) {
+    g_printerr("baseline: %s\n", error->message);
+    return 101;
   }
+  GUri* station = g_uri_parse(argv[1], G_URI_FLAGS_NONE, nullptr);
+  webkit_web_context_allow_tls_certificate_for_host(context, cert, g_uri_get_host(station));
+  g_uri_unref(station);
+  g_object_unref(cert);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-with-reply-received::bench", G_CALLBACK(answer_message), nullptr);
