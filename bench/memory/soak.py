@@ -232,7 +232,7 @@ def main():
     parser.add_argument("--arm", nargs=3, action="append", required=True, metavar=("NAME", "PORT", "COMMAND"))
     parser.add_argument("--audio", choices=("fake", "inherit"), default="fake",
                         help="fake: a GStreamer sink that keeps real time but plays nowhere (no sound server needed)")
-    parser.add_argument("--report-every", type=float, default=2, help="seconds between the player page's reports")
+    parser.add_argument("--report-every", type=float, default=10, help="seconds between the player page's reports")
     parser.add_argument("--max-growth-kb", type=float)
     args = parser.parse_args()
 

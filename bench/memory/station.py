@@ -173,7 +173,7 @@ def main():
     parser.add_argument("--stream", choices=("mp3", "wav"), default="mp3", help="what the player plays")
     parser.add_argument("--kbps", type=int, default=128, choices=(32, 128), help="the MP3 stream's bitrate")
     parser.add_argument("--latency-ms", type=float, default=0)
-    parser.add_argument("--report-every", type=float, default=2, help="seconds between the player's reports")
+    parser.add_argument("--report-every", type=float, default=10, help="seconds between the player's reports")
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--lifetime", type=float, default=3 * 3600)
