@@ -188,13 +188,13 @@ def start_playing(arm, deadline):
         try:
             stats = arm.stats()
         except OSError:
-            stats = {"requests": {}, "played": 0}
+            stats = {"requests": {}, "played": 0, "note": "no answer from the station"}
         if stats["played"] > 1.0:
             return
         if stats["requests"].get("/played"):
             click_window(arm)
         time.sleep(2)
-    raise RuntimeError("%s: the stream did not start playing (last note: %s)" % (arm.name, arm.stats().get("note")))
+    raise RuntimeError("%s: the stream did not start playing (last note: %s)" % (arm.name, stats.get("note")))
 
 
 def summarise(arm, warmup, kbps):
@@ -236,6 +236,8 @@ def main():
     parser.add_argument("--max-growth-kb", type=float)
     args = parser.parse_args()
 
+    # A run stopped from outside (a test's time-out) still takes down what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     key = ensure_cert(args.cert, args.key)
     os.makedirs(args.out, exist_ok=True)
     workdir = tempfile.mkdtemp(prefix="velmora-soak-")
@@ -249,8 +251,9 @@ def main():
             arm.cert = args.cert
             os.makedirs(arm.home, exist_ok=True)
             arm.server = subprocess.Popen([sys.executable, os.path.join(HERE, "station.py"), "--port", str(arm.port),
-                                           "--kbps", str(args.kbps), "--stream", args.stream, "--report-every", str(args.report_every), "--cert", args.cert, "--key", key,
-                                           "--lifetime", str(lifetime)], start_new_session=True)
+                                           "--kbps", str(args.kbps), "--stream", args.stream,
+                                           "--report-every", str(args.report_every), "--cert", args.cert,
+                                           "--key", key, "--lifetime", str(lifetime)], start_new_session=True)
             start_xvfb(arm)
         time.sleep(1)
         for arm in arms:
