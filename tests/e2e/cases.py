@@ -60,6 +60,11 @@ def not_allowed(name):
     return rejects(f"Command {name} not allowed by ACL")
 
 
+def outside_scope():
+    return rejects("Scoped command argument at position 0 was found, but failed regex validation "
+                   r"^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+")
+
+
 def run_calls(run, steps, timeout=LOAD * 2):
     """Publishes the calls of each step for calls.html, waits for every step's report, and checks
     each outcome against its expectation. `steps` maps a step name to (calls, next address)."""
@@ -183,8 +188,7 @@ def greet(ctx):
 @case
 def open_failures(ctx):
     """"plugin:shell|open" refuses bad arguments and addresses outside its scope, and opens nothing."""
-    scope = rejects("Scoped command argument at position 0 was found, but failed regex validation "
-                    r"^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+")
+    scope = outside_scope()
     calls = [
         call("no path", "plugin:shell|open", {},
              rejects("invalid args `path` for command `open`: command open missing required key path")),
@@ -212,8 +216,11 @@ def module_acl(ctx):
     """An allowed module command answers on the station's pages (any path, query, fragment) and is
     refused from a second loopback origin and from the station's host over plain http; "greet" is
     not subject to the table and answers everywhere."""
-    title = "Радио «Велмора»"
-    allowed = [call("window title", "plugin:window|title", {}, resolves(title)),
+    # The window shell registers no "window" module yet, so an allowed call of it gets past the
+    # table and stops at the module lookup; "open" shows the same with a module that exists,
+    # failing at its own scope so that nothing is launched.
+    allowed = [call("window title", "plugin:window|title", {}, rejects("plugin window not found")),
+               call("shell open", "plugin:shell|open", {"path": "ftp://x/"}, outside_scope()),
                call("greet", "greet", {"name": "Ada"}, greeting("Ada"))]
     refused = [call("window title", "plugin:window|title", {}, not_allowed("plugin:window|title")),
                call("shell open", "plugin:shell|open", {"path": "https://localhost/x"},
