@@ -14,7 +14,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio gstreamer1.0-alsa
   # a virtual display, screenshots and the end-to-end harness
-  xvfb xauth imagemagick xdotool openbox openssl python3 gstreamer1.0-tools dbus-x11 desktop-file-utils
+  libx11-dev libxtst-dev xvfb xauth imagemagick xdotool openbox openssl python3 gstreamer1.0-tools dbus-x11 desktop-file-utils
   # the Windows build and its tests
   g++-mingw-w64-x86-64-posix wine wine64
 )

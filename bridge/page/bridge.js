@@ -98,7 +98,10 @@
     let request;
     try {
       const encoded = encodeArguments(call.args);
+      // Both records hold the key, and the engine reads members they lack (signal, mode, ...):
+      // with no prototype, no getter or setter a page puts on Object.prototype ever sees them.
       const headers = {
+        __proto__: null,
         "Content-Type": encoded.type,
         "Velmora-Invoke-Key": invokeKey,
         "Velmora-Callback": String(call.ids.callback),
@@ -108,6 +111,7 @@
         headers["Velmora-Options"] = encodeComponent(stringify(call.options, jsonReplacer));
       }
       request = transport(`${endpoint}/${encodeComponent(call.cmd)}`, {
+        __proto__: null,
         method: "POST",
         headers,
         body: encoded.body,

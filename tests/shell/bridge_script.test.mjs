@@ -15,7 +15,8 @@ function load(answer = () => new Response('null', { status: 200, headers: { 'Con
   const requests = [];
   const page = {
     fetch: async (url, init) => {
-      const request = { url, ...init, headers: { ...init.headers } };
+      // Like the engine's fetch, read init members a caller may leave out.
+      const request = { url, ...init, headers: { ...init.headers }, signal: init.signal, mode: init.mode };
       requests.push(request);
       return answer(request);
     },
@@ -112,6 +113,25 @@ test('the key lives in no property a page can reach, and replacing fetch later d
   await bridge.invoke('greet', { name: 'Ada' });
   assert.equal(phished.length, 0);
   assert.equal(requests.length, 1);
+});
+
+test('accessors a page puts on Object.prototype never see the records that carry the key', async () => {
+  const { page, bridge, requests } = load();
+  page.seen = [];
+  vm.runInContext(`
+    for (const name of ['signal', 'mode', 'Velmora-Options']) {
+      Object.defineProperty(Object.prototype, name, {
+        get() { seen.push(JSON.stringify(this)); return undefined; },
+        set(value) { seen.push(JSON.stringify(this)); },
+        configurable: true,
+      });
+    }`, page);
+  await bridge.invoke('greet', { name: 'Ada' }, { headers: { a: '1' } });
+  const [request] = requests;
+  assert.equal(request.signal, undefined);
+  assert.equal(request.mode, undefined);
+  assert.equal(request.headers['Velmora-Invoke-Key'], KEY);
+  assert.ok(page.seen.every((text) => !text.includes(KEY)), page.seen.join('\n'));
 });
 
 test('the bridge and the global API object stay what the shell made them', async () => {
