@@ -14,26 +14,8 @@ if(BROTLIDEC_FOUND AND BROTLIENC_FOUND)
   return()
 endif()
 
-set(VELMORA_BROTLI_SOURCE_DIR "" CACHE PATH
-    "brotli's source tree, for a target without libbrotli (empty: fetch Debian's source package)")
-set(_brotli_dir "${VELMORA_BROTLI_SOURCE_DIR}")
-if(NOT _brotli_dir)
-  set(_brotli_dir "${CMAKE_BINARY_DIR}/_deps/brotli")
-  if(NOT EXISTS "${_brotli_dir}/c/include/brotli/decode.h")
-    message(STATUS "No libbrotli for ${CMAKE_SYSTEM_NAME}: fetching brotli's source")
-    execute_process(
-      COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/fetch-debian-source.sh" brotli libbrotli-dev "${_brotli_dir}"
-      RESULT_VARIABLE _brotli_fetched)
-    if(NOT _brotli_fetched EQUAL 0)
-      message(FATAL_ERROR "Could not fetch brotli's source; set VELMORA_BROTLI_SOURCE_DIR to a "
-                          "brotli source tree (one with c/include/brotli/decode.h)")
-    endif()
-  endif()
-endif()
-if(NOT EXISTS "${_brotli_dir}/c/include/brotli/decode.h")
-  message(FATAL_ERROR "No brotli source tree at ${_brotli_dir}")
-endif()
-message(STATUS "Brotli: built from ${_brotli_dir}")
+include(DebianSource)
+velmora_debian_source(_brotli_dir VELMORA_BROTLI_SOURCE_DIR brotli libbrotli-dev c/include/brotli/decode.h)
 
 file(GLOB _brotli_common "${_brotli_dir}/c/common/*.c")
 file(GLOB _brotli_dec "${_brotli_dir}/c/dec/*.c")
