@@ -35,9 +35,13 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
   GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
-  // The engine keeps a copy of each streamed response in memory for its disk cache until the copy
-  // outgrows an eighth of the cache's capacity. A radio stream never ends, so under the default
-  // model that is 128 MiB held for nothing; the document model's smaller cache drops it early.
+  // The network process copies every response it may store in the disk cache into memory until
+  // the load ends, or until the copy outgrows an eighth of the cache's capacity. The station's
+  // stream never ends: under the default model (1 GiB on a roomy disk) the copy grows to 128 MiB,
+  // two hours of a 128 kbit/s station. This model caps it at about 9 MiB, dropped within minutes,
+  // and keeps a 75 MB disk cache for the station's pages; "document viewer" would stop the growth
+  // outright but turns every cache off. See bench/README.md, "Memory over a listening day".
+  // https://webkitgtk.org/reference/webkit2gtk/stable/method.WebContext.set_cache_model.html
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   register_scheme(context.get(), kPrivateScheme, answer_private_origin_request,
                   const_cast<AssetStore*>(&store));
