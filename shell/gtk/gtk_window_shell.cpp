@@ -7,7 +7,9 @@
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
 #include "shell/gtk/main_window.hpp"
+#include "shell/gtk/offline_fallback.hpp"
 #include "shell/gtk/setup_error.hpp"
+#include "shell/gtk/test_hooks.hpp"
 #include "shell/gtk/web_context.hpp"
 #include "shell/gtk/web_view.hpp"
 
@@ -80,6 +82,7 @@ RunOutcome GtkWindowShell::run_impl() {
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
+  listen_for_test_signals();
   gtk_main();
   return outcome_;
 }
@@ -124,6 +127,8 @@ void GtkWindowShell::create_window_with_web_view(const WindowConfig& entry) {
                       document_start_scripts(bridge, context_.config.app.exposeGlobalApi,
                                              module_scripts));
   endpoint_.add_caller(view, {entry.label, entry.label});
+  show_offline_page_on_failure(view);
+  watch_pages_for_tests(view);
   show_window(window, entry, GTK_WIDGET(view));
   webkit_web_view_load_uri(view, start_address(entry.url, kPrivateOriginValue).c_str());
 }

@@ -1,10 +1,17 @@
 # The end-to-end cases. Each starts the real program against the loopback station and judges it only
 # from outside: the window on the X server, what the station was asked for, what its pages report.
+import json
+import os
 import re
 import shutil
+import signal
 import subprocess
+import tempfile
 import time
 from pathlib import Path
+from urllib.parse import parse_qs, urlsplit
+
+from harness import Run
 
 STATION = "https://localhost:47443/"
 DATA_FOLDER = "qz.velmora.radio"
@@ -358,3 +365,134 @@ def autoplay(ctx):
         check("playing" in seen["events"], f"{player}: never started playing ({seen['events']}, {second})")
         check(not second["paused"] and second["time"] - first["time"] >= 1.0,
               f"{player}: currentTime went from {first['time']} to {second['time']} in 2 s")
+
+
+# --- the offline page --------------------------------------------------------------------------------
+# The e2e build writes each page it finishes loading ("e2e-page" + JSON: address, text, button) and
+# each navigation it starts ("e2e-navigation" + 1 for a user's gesture + address) to its output.
+
+OFFLINE_PAGE = "velmora://localhost/offline.html"
+STATION_NAME = "Радио «Велмора»"
+
+
+def pages_shown(run):
+    return [json.loads(line[len("e2e-page "):]) for line in run.log().splitlines()
+            if line.startswith("e2e-page ")]
+
+
+def navigations(run):
+    found = []
+    for line in run.log().splitlines():
+        if line.startswith("e2e-navigation "):
+            gesture, _, address = line[len("e2e-navigation "):].partition(" ")
+            found.append((gesture == "1", address))
+    return found
+
+
+def wait_page(run, accept, what, timeout=LOAD):
+    deadline = time.monotonic() + timeout
+    while True:
+        for page in pages_shown(run):
+            if accept(page):
+                return page
+        check(time.monotonic() < deadline, f"{what} never showed; pages: {pages_shown(run)}")
+        time.sleep(0.2)
+
+
+def offline_page(reason, attempt=None):
+    def accept(page):
+        if not page["href"].startswith(OFFLINE_PAGE + "?"):
+            return False
+        query = parse_qs(urlsplit(page["href"]).query)
+        return query["reason"] == [reason] and (attempt is None or int(query["attempt"][0]) >= attempt)
+    return accept
+
+
+def check_offline_page(page, reason, sentence):
+    query = parse_qs(urlsplit(page["href"]).query, keep_blank_values=True)
+    check(query["target"] == [STATION], f"the page would retry {query['target']}, not {STATION}")
+    check(STATION_NAME in page["text"], f"the station's name is missing: {page['text']!r}")
+    check(sentence in page["text"], f"the page does not say {sentence!r}: {page['text']!r}")
+    check(query["detail"][0] and query["detail"][0] in page["text"],
+          f"the technical detail {query['detail']} is not shown: {page['text']!r}")
+    check(page["button"] is not None and "Try again" in page["text"], "no Try again button")
+
+
+def untrusted_certificate(folder):
+    """A certificate for the station's host that nothing trusts."""
+    cert, key = folder / "untrusted-cert.pem", folder / "untrusted-key.pem"
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-days", "2", "-subj", "/CN=localhost",
+                    "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+                    "-keyout", str(key), "-out", str(cert)], check=True, capture_output=True, timeout=60)
+    return cert, key
+
+
+@case
+def offline_station_closed(ctx):
+    """The station's port is closed: the offline page takes the place of the engine's error, and a
+    click on Try again loads the station once it is open, leaving no page of ours in the history."""
+    run = ctx.run("start.html")
+    run.station.close_https()
+    run.start()
+    page = wait_page(run, offline_page("unreachable"), "the offline page")
+    check_offline_page(page, "unreachable", "The station cannot be reached right now.")
+    # After two failures in a row the page waits 20 s before its next own attempt: the click
+    # comes well before that.
+    page = wait_page(run, offline_page("unreachable", attempt=2), "the third offline page",
+                     timeout=LOAD + 20)
+    run.window()
+    run.station.open_https()
+    scale = page.get("scale") or 1
+    run.click(round(page["button"]["x"] * scale), round(page["button"]["y"] * scale))
+    station = run.station.wait_report("station", LOAD)[0]
+    check(station["href"] == STATION, f"the window ended on {station['href']}, not {STATION}")
+    check(station["history"] == 1, f"history length {station['history']}: a page of ours stayed in it")
+    check((True, STATION) in navigations(run), f"no click led to the station: {navigations(run)}")
+
+
+@case
+def offline_certificate_refused(ctx):
+    """A certificate the engine refuses: the page says so, and neither time nor the network coming
+    back makes it try again; the station's page is never shown."""
+    folder = Path(tempfile.mkdtemp(prefix="velmora-e2e-cert-"))
+    try:
+        cert, key = untrusted_certificate(folder)
+        run = Run(ctx.options.program, str(cert), str(key), "start.html", xwin=ctx.options.xwin)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    ctx.runs.append(run)
+    run.start()
+    page = wait_page(run, offline_page("certificate"), "the offline page for the certificate")
+    check_offline_page(page, "certificate", "certificate was refused")
+    check("Trying again by itself" not in page["text"], f"the page promises a retry: {page['text']!r}")
+    tried = run.station.https_connections()
+    # Longer than the first automatic retry of the other reasons would wait (5 s).
+    time.sleep(8)
+    os.kill(run.proc.pid, signal.SIGUSR2)
+    time.sleep(3)
+    check(run.station.https_connections() == tried,
+          f"the station was contacted again after a refused certificate "
+          f"({run.station.https_connections() - tried} connection(s))")
+    check(run.station.requests == [], f"a request got through: {run.station.requests}")
+    check(navigations(run)[-1][1].startswith(OFFLINE_PAGE),
+          f"the window went on after the offline page: {navigations(run)}")
+
+
+@case
+def offline_network_back(ctx):
+    """The desktop reports the network back: the offline page retries at once without a click,
+    long before its own timer would."""
+    run = ctx.run("start.html")
+    run.station.close_https()
+    run.start()
+    # After two failures in a row the page waits 20 s before its next own attempt.
+    wait_page(run, offline_page("unreachable", attempt=2), "the third offline page", timeout=LOAD + 20)
+    seen = time.monotonic()
+    run.station.open_https()
+    os.kill(run.proc.pid, signal.SIGUSR2)
+    station = run.station.wait_report("station", LOAD)[0]
+    check(time.monotonic() - seen < 15,
+          "the station was reached only when the page's own timer would have retried")
+    check(station["history"] == 1, f"history length {station['history']}: a page of ours stayed in it")
+

@@ -35,6 +35,7 @@ class Station:
         self.root_gate = threading.Event()
         if not hold_root:
             self.root_gate.set()
+        self._https = (https_port, cert, key)
         self._servers = [self._serve(https_port, self._tls(cert, key)), self._serve(http_port, None)]
         self.http_port = self._servers[1].server_address[1]  # the "other site": any free port
 
@@ -69,6 +70,20 @@ class Station:
     def paths(self):
         with self.cond:
             return [r[3] for r in self.requests]
+
+    def close_https(self):
+        """Closes the station's port: connections to it are refused until `open_https`."""
+        server = self._servers[0]
+        server.shutdown()
+        server.server_close()
+
+    def open_https(self):
+        port, cert, key = self._https
+        self._servers[0] = self._serve(port, self._tls(cert, key))
+
+    def https_connections(self):
+        """Connections the HTTPS port accepted, handshakes that failed included."""
+        return self._servers[0].connections
 
     def close(self):
         self.root_gate.set()
@@ -123,8 +138,10 @@ class _Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
     tls = None
+    connections = 0
 
     def finish_request(self, request, client_address):
+        self.connections += 1
         # The handshake happens here, on the connection's own thread, so a stalled client cannot
         # hold up the accept loop.
         if self.tls:

@@ -18,21 +18,29 @@ using test::kPageKey;
 using test::kScriptKey;
 using test::kStylesheetKey;
 
-TEST(EmbeddedAssetStore, HoldsExactlyTheThreeWebFiles) {
+TEST(EmbeddedAssetStore, HoldsTheStartPageAndTheOfflinePageWithTheirFiles) {
   const AssetStore store = make_embedded_asset_store();
-  ASSERT_EQ(store.entries().size(), 3U);
+  ASSERT_EQ(store.entries().size(), 7U);
   EXPECT_EQ(store.get(kPageKey), test::expected_start_page());
   EXPECT_EQ(store.get(kScriptKey), test::read_source_file("frontend/assets/index-DdG3jFR9.js"));
   EXPECT_EQ(store.get(kStylesheetKey),
             test::read_source_file("frontend/assets/index-pSGieOOU.css"));
+  EXPECT_EQ(store.get("/offline.html"), test::read_source_file("frontend/offline.html"));
+  EXPECT_EQ(store.get("/assets/offline.js"), test::read_source_file("frontend/assets/offline.js"));
+  EXPECT_EQ(store.get("/assets/offline.css"),
+            test::read_source_file("frontend/assets/offline.css"));
+  EXPECT_EQ(store.get("/assets/icon.png"), test::read_source_file("resources/icons/512x512.png"));
 }
 
-TEST(EmbeddedAssetStore, KeepsEveryEntryCompressed) {
+TEST(EmbeddedAssetStore, KeepsEveryTextEntryCompressed) {
   const AssetStore store = make_embedded_asset_store();
   for (const AssetEntry& entry : store.entries()) {
     const std::optional<std::string> plain = store.get(entry.key);
     ASSERT_TRUE(plain) << entry.key;
-    EXPECT_LT(entry.stream.size(), plain->size()) << entry.key;
+    // The icon is a PNG, compressed already.
+    if (!entry.key.ends_with(".png")) {
+      EXPECT_LT(entry.stream.size(), plain->size()) << entry.key;
+    }
   }
 }
 

@@ -1,0 +1,10 @@
+// The shipped program: nothing watches its pages and no signal stands in for the desktop.
+#include "shell/gtk/test_hooks.hpp"
+
+namespace velmora {
+
+void watch_pages_for_tests(WebKitWebView*) {}
+
+void listen_for_test_signals() {}
+
+}  // namespace velmora

@@ -1,0 +1,91 @@
+// The offline page's script under Node, against a minimal fake page: what it says, and when it
+// tries the failed address again.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+
+const source = readFileSync(new URL("../../frontend/assets/offline.js", import.meta.url), "utf8");
+const STATION = "https://velmora.radio/";
+
+function element() {
+  const listeners = {};
+  return {
+    textContent: "",
+    disabled: false,
+    listeners,
+    addEventListener(type, listener) { (listeners[type] ??= []).push(listener); },
+    fire(type) { for (const listener of listeners[type] ?? []) listener(); },
+  };
+}
+
+// Runs the script on a page whose address carries `query`; returns what a test looks at.
+function openPage(query) {
+  const page = { replaced: [], timers: [], elements: {}, window: element() };
+  for (const id of ["reason", "detail", "try-again", "status"]) page.elements[id] = element();
+  const document = { getElementById: (id) => page.elements[id] };
+  const location = {
+    search: "?" + new URLSearchParams(query).toString(),
+    replace(address) { page.replaced.push(address); },
+  };
+  const setTimeout = (callback, ms) => page.timers.push({ callback, ms });
+  new Function("window", "document", "location", "setTimeout", source)(
+    page.window, document, location, setTimeout);
+  page.text = (id) => page.elements[id].textContent;
+  return page;
+}
+
+test("says what went wrong as text, with the detail below it, markup and all", () => {
+  const detail = 'Error resolving “velmora.radio”: <img src=x onerror="alert(1)">';
+  const cases = [
+    ["offline", "You are offline: this computer has no network connection."],
+    ["unreachable", "The station cannot be reached right now."],
+    ["certificate", "The station's security certificate was refused, so no connection was made."],
+    ["something else", "The station cannot be reached right now."],
+  ];
+  for (const [reason, sentence] of cases) {
+    const page = openPage({ reason, target: STATION, detail, attempt: "0" });
+    assert.equal(page.text("reason"), sentence, reason);
+    assert.equal(page.text("detail"), detail, reason);
+  }
+});
+
+test("waits 5 s after the first failure, twice as long after each further one, up to a minute", () => {
+  const waits = ["0", "1", "2", "3", "4", "9", "-3", "junk"].map(
+    (attempt) => openPage({ reason: "offline", target: STATION, attempt }).timers.map((t) => t.ms));
+  assert.deepEqual(waits, [[5000], [10000], [20000], [40000], [60000], [60000], [5000], [5000]]);
+  const page = openPage({ reason: "unreachable", target: STATION, attempt: "1" });
+  assert.match(page.text("status"), /10 seconds/);
+  page.timers[0].callback();
+  assert.deepEqual(page.replaced, [STATION]);
+});
+
+test("tries again once, on a click, when the network is back, or on its own", () => {
+  for (const trigger of ["click", "velmora-network-back", "online"]) {
+    const page = openPage({ reason: "offline", target: STATION + "live?x=1", attempt: "0" });
+    (trigger === "click" ? page.elements["try-again"] : page.window).fire(trigger);
+    page.elements["try-again"].fire("click");
+    page.timers[0].callback();
+    assert.deepEqual(page.replaced, [STATION + "live?x=1"], trigger);
+  }
+});
+
+test("after a refused certificate only a click tries again", () => {
+  const page = openPage({ reason: "certificate", target: STATION, attempt: "0" });
+  assert.deepEqual(page.timers, []);
+  page.window.fire("velmora-network-back");
+  page.window.fire("online");
+  assert.deepEqual(page.replaced, []);
+  page.elements["try-again"].fire("click");
+  assert.deepEqual(page.replaced, [STATION]);
+});
+
+test("never goes to an address that is not a web address", () => {
+  for (const target of ["javascript:alert(1)", "velmora://localhost/", "file:///etc/passwd", "", "not a url"]) {
+    const page = openPage({ reason: "offline", target, attempt: "0" });
+    page.elements["try-again"].fire("click");
+    page.window.fire("online");
+    assert.deepEqual(page.replaced, [], target);
+    assert.deepEqual(page.timers, [], target);
+    assert.equal(page.elements["try-again"].disabled, true, target);
+  }
+});
