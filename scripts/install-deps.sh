@@ -15,6 +15,8 @@ packages=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio gstreamer1.0-alsa
   # a virtual display, screenshots and the end-to-end harness
   libx11-dev libxtst-dev xvfb xauth imagemagick xdotool openbox openssl python3 gstreamer1.0-tools dbus-x11 desktop-file-utils
+  # a private session bus for the single-instance and media-control tests, and a client for it
+  dbus-daemon libglib2.0-bin
   # the Windows build and its tests
   g++-mingw-w64-x86-64-posix wine wine64
 )

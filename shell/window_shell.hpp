@@ -37,6 +37,13 @@ class WindowShell {
 // registered modules and command handler to the command bridge, with this run's invoke key. The
 // context must outlive the shell. Defined by the backend that the build selects; the error text
 // describes what failed, e.g. that no display could be opened.
+//
+// One program runs per user. When another start of it is already running, the backend opens no
+// window and no profile: the shell it returns asks the running one to restore and focus its
+// window, and its run() returns at once with no error, so the process ends with 0. On Linux the
+// running start owns the identifier on the session bus, with a lock in the data folder where
+// there is no bus; on Windows the counterpart is a mutex named after the identifier in the
+// user's session and the running window brought forward.
 using BuildResult = std::variant<std::unique_ptr<WindowShell>, std::string>;
 [[nodiscard]] BuildResult build_window_shell(const AppContext& context,
                                              AppRegistrations registrations);

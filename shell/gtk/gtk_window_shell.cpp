@@ -4,10 +4,12 @@
 #include "bridge/key/invoke_key.hpp"
 #include "shell/common/page_scripts.hpp"
 #include "shell/common/start_address.hpp"
+#include "shell/gtk/application_instance.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
+#include "shell/gtk/second_start.hpp"
 #include "shell/gtk/setup_error.hpp"
 #include "shell/gtk/test_hooks.hpp"
 #include "shell/gtk/web_context.hpp"
@@ -48,22 +50,45 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
     return no_display_error();
   }
   try {
+    auto instance = std::make_unique<ApplicationInstance>(context.config.identifier,
+                                                          context.package_info.name);
+    if (!instance->is_remote()) {
+      try {
+        instance->lock_profile(ensure_data_folder(context.config.identifier));
+      } catch (const SetupError&) {
+        // Reported when the web view is set up, as any other trouble with the data folder.
+      }
+    }
+    if (instance->another_is_running()) {
+      return std::make_unique<SecondStart>(std::move(instance));
+    }
     auto bridge = std::make_unique<CommandBridge>(
         make_invoke_key(), context.permissions, private_origin_classifier(),
         std::move(registrations.modules), std::move(registrations.command_handler));
     return std::make_unique<GtkWindowShell>(context, std::move(bridge),
-                                            std::move(registrations.run_event_handler));
+                                            std::move(registrations.run_event_handler),
+                                            std::move(instance));
   } catch (const std::exception& failure) {
     return std::string(failure.what());
   }
 }
 
 GtkWindowShell::GtkWindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
-                               RunEventHandler on_run_event)
+                               RunEventHandler on_run_event,
+                               std::unique_ptr<ApplicationInstance> instance)
     : context_(context),
       bridge_(std::move(bridge)),
       on_run_event_(std::move(on_run_event)),
-      endpoint_(*bridge_) {}
+      endpoint_(*bridge_),
+      instance_(std::move(instance)) {
+  // A later start asked for the window: restore it from the taskbar and give it the focus.
+  instance_->on_activate([this] {
+    for (GtkWidget* window : windows_) {
+      gtk_window_deiconify(GTK_WINDOW(window));
+      gtk_window_present(GTK_WINDOW(window));
+    }
+  });
+}
 
 GtkWindowShell::~GtkWindowShell() {
   failed_ = true;  // no run events from here on

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_bridge.hpp"
+#include "shell/gtk/application_instance.hpp"
 #include "shell/gtk/call_endpoint.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/window_shell.hpp"
@@ -17,7 +18,7 @@ namespace velmora {
 class GtkWindowShell final : public WindowShell {
  public:
   GtkWindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
-                 RunEventHandler on_run_event);
+                 RunEventHandler on_run_event, std::unique_ptr<ApplicationInstance> instance);
   ~GtkWindowShell() override;
 
  private:
@@ -37,6 +38,8 @@ class GtkWindowShell final : public WindowShell {
   CallEndpoint endpoint_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::vector<GtkWidget*> windows_;
+  // Owns the identifier on the session bus and the profile's lock until the program ends.
+  std::unique_ptr<ApplicationInstance> instance_;
   RunOutcome outcome_;
   bool failed_ = false;
 };

@@ -1,13 +1,17 @@
 # The end-to-end cases. Each starts the real program against the loopback station and judges it only
 # from outside: the window on the X server, what the station was asked for, what its pages report.
+import fcntl
 import json
+import math
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
+import wave
 from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
@@ -496,3 +500,178 @@ def offline_network_back(ctx):
           "the station was reached only when the page's own timer would have retried")
     check(station["history"] == 1, f"history length {station['history']}: a page of ours stayed in it")
 
+
+# --- one program per user, and the desktop's media controls ------------------------------------------
+
+class SessionBus:
+    """A private session bus for one case; the program and the test's clients use it alone."""
+
+    def __init__(self, run):
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=run.env,
+                                     text=True)
+        self.address = self.proc.stdout.readline().strip()
+        check(self.address, "dbus-daemon printed no address")
+        run.env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        self.env = run.env
+
+    def gdbus(self, *args):
+        done = subprocess.run(["gdbus", "call", "--session", *args], env=self.env, capture_output=True,
+                              text=True, timeout=30)
+        check(done.returncode == 0, f"gdbus {args}: {done.stderr.strip()}")
+        return done.stdout.strip()
+
+    def names(self):
+        return re.findall(r"'([^']+)'", self.gdbus("--dest", "org.freedesktop.DBus", "--object-path",
+                                                    "/org/freedesktop/DBus", "--method",
+                                                    "org.freedesktop.DBus.ListNames"))
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(5)
+
+
+def serve_tone(run, seconds=4):
+    """A quiet looping sine tone for playing.html, as WAV: nothing to encode."""
+    media = run.dir / "media"
+    media.mkdir(exist_ok=True)
+    rate = 22050
+    frames = b"".join(struct.pack("<h", int(4000 * math.sin(2 * math.pi * 440 * i / rate)))
+                      for i in range(seconds * rate))
+    with wave.open(str(media / "tone.wav"), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(frames)
+    run.station.media_dir = media
+
+
+def start_window_manager(run):
+    """Openbox on the run's display, so that minimizing and focusing mean what they do on a desktop."""
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=run.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    return manager
+
+
+def xdotool(run, *args):
+    done = subprocess.run(["xdotool", *args], env=run.env, capture_output=True, text=True, timeout=30)
+    return done.stdout.strip() if done.returncode == 0 else None
+
+
+def second_start(run):
+    """Starts the program again on the same profile; returns its exit code and what it wrote."""
+    done = subprocess.run([str(run.program)], env=run.env, stdin=subprocess.DEVNULL, capture_output=True,
+                          text=True, timeout=LOAD)
+    return done.returncode, done.stdout + done.stderr
+
+
+def still_playing(run, after):
+    """Waits for a tick from the page, newer than report number `after`, that shows the stream on."""
+    ticks = run.station.wait_report("tick", LOAD, count=after + 2)
+    first, last = ticks[after], ticks[-1]
+    check(not last["paused"] and last["time"] > first["time"],
+          f"the stream stopped: {first} then {last}")
+
+
+@case
+def second_start_on_the_bus(ctx):
+    """With a session bus, a second start brings the minimized first window back with the focus,
+    and exits 0 without a window or a page of its own while the first keeps playing."""
+    run = ctx.run("playing.html")
+    serve_tone(run)
+    bus = SessionBus(run)
+    manager = start_window_manager(run)
+    try:
+        run.start()
+        run.station.wait_report("playing", LOAD)
+        run.window()
+        window = xdotool(run, "search", "--sync", "--name", "^Радио «Велмора»$")
+        check(window, "xdotool did not find the window")
+        window = window.splitlines()[0]
+        xdotool(run, "windowminimize", "--sync", window)
+        check(xdotool(run, "getactivewindow") != window, "the minimized window still has the focus")
+        ticks = len(run.station.wait_report("tick", LOAD))
+        code, said = second_start(run)
+        check(code == 0, f"the second start ended with {code}: {said}")
+        deadline = time.monotonic() + 15
+        while xdotool(run, "getactivewindow") != window:
+            check(time.monotonic() < deadline, "the first window did not come back with the focus")
+            time.sleep(0.2)
+        check(run.window()[2] > 0, "the first window is not on screen")
+        check(run.station.paths().count("/") == 1, f"the second start loaded a page: {run.station.paths()}")
+        still_playing(run, ticks)
+        check(run.proc.poll() is None, "the first program ended")
+    finally:
+        manager.terminate()
+        bus.close()
+
+
+@case
+def second_start_without_a_bus(ctx):
+    """With no session bus the profile's lock stops a second start: it exits 0 and opens nothing."""
+    run = ctx.run("playing.html")
+    serve_tone(run)
+    run.start()
+    run.station.wait_report("playing", LOAD)
+    ticks = len(run.station.wait_report("tick", LOAD))
+    code, said = second_start(run)
+    check(code == 0, f"the second start ended with {code}: {said}")
+    check("already running" in said, f"the second start did not say why it ended: {said!r}")
+    check(run.station.paths().count("/") == 1, f"the second start loaded a page: {run.station.paths()}")
+    still_playing(run, ticks)
+
+
+@case
+def stale_lock_taken_over(ctx):
+    """A lock file left by a program that died does not block the next start."""
+    run = ctx.run("start.html")
+    folder = Path(run.env["XDG_DATA_HOME"]) / DATA_FOLDER
+    folder.mkdir(parents=True)
+    # Left as a killed program leaves it: the file stays, its lock went with the process.
+    with open(folder / "instance.lock", "w") as left:
+        fcntl.flock(left, fcntl.LOCK_EX)
+        left.write("4242\n")
+    run.start()
+    run.station.wait_report("station", LOAD)
+    run.window()
+
+
+def mpris_players(bus):
+    return [name for name in bus.names() if name.startswith("org.mpris.MediaPlayer2.")]
+
+
+def mpris_property(bus, name, interface, prop):
+    return bus.gdbus("--dest", name, "--object-path", "/org/mpris/MediaPlayer2", "--method",
+                     "org.freedesktop.DBus.Properties.Get", interface, prop)
+
+
+@case
+def media_controls(ctx):
+    """While the station's page plays, the desktop's media controls see a player named Velmora
+    Radio with our desktop entry, and their PlayPause pauses the page's audio."""
+    run = ctx.run("playing.html")
+    serve_tone(run)
+    bus = SessionBus(run)
+    try:
+        run.start()
+        run.station.wait_report("playing", LOAD)
+        deadline = time.monotonic() + LOAD
+        while not mpris_players(bus):
+            check(time.monotonic() < deadline, f"no media player on the bus: {bus.names()}")
+            time.sleep(0.5)
+        players = mpris_players(bus)
+        check(len(players) == 1, f"more than one media player: {players}")
+        player = players[0]
+        check(player.startswith("org.mpris.MediaPlayer2.qz.velmora.radio."),
+              f"the player's bus name does not carry our identifier: {player}")
+        identity = mpris_property(bus, player, "org.mpris.MediaPlayer2", "Identity")
+        check(identity == "(<'Velmora Radio'>,)", f"the player calls itself {identity} ({player})")
+        # WebKitGTK 2.50 answers DesktopEntry with an empty text whatever the program sets (its
+        # application name and identifier, its program name, an installed desktop file): the
+        # bus name above is where the desktop finds our identifier.
+        bus.gdbus("--dest", player, "--object-path", "/org/mpris/MediaPlayer2", "--method",
+                  "org.mpris.MediaPlayer2.Player.PlayPause")
+        paused = run.station.wait_report("pause", LOAD)[0]
+        check(paused["paused"], f"the page saw no pause: {paused}")
+    finally:
+        bus.close()
