@@ -5,13 +5,14 @@ memory of each one's whole process tree: how fast it grows over a listening day.
 Each arm gets its own station server, its own Xvfb display and its own fresh home folder, so the
 arms share nothing but the machine; run them in one go so that they also share its load.
 
-  soak.py --duration S [--interval S] [--warmup S] [--kbps 32|128] [--stream mp3|wav]
-          --cert FILE [--key FILE] --out DIR
+  soak.py --duration S [--interval S] [--warmup S] [--warmup-mb N] [--kbps 32|128] [--stream mp3|wav]
+          [--start-timeout S] --cert FILE [--key FILE] --out DIR
           --arm NAME PORT COMMAND [--arm ...]  [--max-growth-kb N]
 
 COMMAND is a shell word list; {url} in it becomes the arm's station address, {cert} the certificate.
 Every run prints, for each arm, the slope of its tree's RSS (least squares over the samples after
-the warm-up) in MiB per hour, the same per process, the growth over the window that the fit gives,
+the warm-up: --warmup seconds of playing, and at least --warmup-mb MiB of stream sent, however long
+that takes on a busy machine; the window that follows is --duration less --warmup seconds) in MiB per hour, the same per process, the growth over the window that the fit gives,
 and the peak and end growth. With --max-growth-kb the run fails (exit 1) when an arm's tree grows
 more than N KiB over its window by the fit, or when its stream did not play: a leak guard, not a
 speed figure."""
@@ -99,6 +100,7 @@ class Arm:
         self.display = None
         self.samples = []
         self.started_playing = None
+        self.window_start = None  # seconds after playback started; set once the warm-up is over
 
     def stats(self):
         context = ssl.create_default_context(cafile=self.cert)
@@ -161,10 +163,30 @@ def sample(arm, t):
         row["procs"] += 1
         row["rss_" + role] = row.get("rss_" + role, 0) + rss
     try:
-        row["played"] = arm.stats()["played"]
+        stats = arm.stats()
+        row["played"], row["streamed"] = stats["played"], stats["streamed"]
     except OSError:
-        row["played"] = None
+        row["played"] = row["streamed"] = None
     arm.samples.append(row)
+
+
+def end_warmup(arm, t, warmup, warmup_bytes):
+    """The warm-up ends at the first sample that has both enough time and enough stream behind it."""
+    last = arm.samples[-1]
+    if arm.window_start is None and t >= warmup and (last["streamed"] or 0) >= warmup_bytes:
+        arm.window_start = last["t"]
+
+
+def wait_station(arm, deadline):
+    """The station answers before the program is pointed at it: a page load that fails is not retried."""
+    while True:
+        try:
+            arm.stats()
+            return
+        except OSError:
+            if time.monotonic() > deadline or arm.server.poll() is not None:
+                raise RuntimeError("%s: the station did not answer on port %d" % (arm.name, arm.port))
+            time.sleep(0.2)
 
 
 def stop(process):
@@ -197,8 +219,8 @@ def start_playing(arm, deadline):
     raise RuntimeError("%s: the stream did not start playing (last note: %s)" % (arm.name, stats.get("note")))
 
 
-def summarise(arm, warmup, kbps):
-    window = [s for s in arm.samples if s["t"] >= warmup]
+def summarise(arm, kbps):
+    window = [s for s in arm.samples if arm.window_start is not None and s["t"] >= arm.window_start]
     span = window[-1]["t"] - window[0]["t"] if len(window) > 1 else 0
     per_hour = 3600 / 1024
     summary = {"arm": arm.name, "window_s": span,
@@ -223,6 +245,10 @@ def main():
     parser.add_argument("--duration", type=float, required=True, help="seconds of sampling after playback starts")
     parser.add_argument("--interval", type=float, default=10)
     parser.add_argument("--warmup", type=float, default=60, help="seconds at the start left out of the fit")
+    parser.add_argument("--warmup-mb", type=float, default=0,
+                        help="MiB of stream the station must have sent before the fit's window starts")
+    parser.add_argument("--start-timeout", type=float, default=180,
+                        help="seconds a program may take from its start to playing (a first start is slow)")
     parser.add_argument("--kbps", type=int, default=128, choices=(32, 128), help="the MP3 stream's bitrate")
     parser.add_argument("--stream", choices=("mp3", "wav"), default="mp3",
                         help="wav: 3072 kbit/s PCM, which fills the engine's per-stream buffer in seconds")
@@ -255,26 +281,34 @@ def main():
                                            "--report-every", str(args.report_every), "--cert", args.cert,
                                            "--key", key, "--lifetime", str(lifetime)], start_new_session=True)
             start_xvfb(arm)
-        time.sleep(1)
+        for arm in arms:
+            wait_station(arm, time.monotonic() + 60)
         for arm in arms:
             command = [w.replace("{url}", arm.url).replace("{cert}", args.cert) for w in shlex.split(arm.command)]
             arm.log = open(os.path.join(args.out, arm.name + ".log"), "w")
             arm.app = subprocess.Popen(command, env=arm_env(arm, audio_env), stdout=arm.log, stderr=subprocess.STDOUT,
                                        start_new_session=True)
         for arm in arms:
-            start_playing(arm, time.monotonic() + 60)
+            start_playing(arm, time.monotonic() + args.start_timeout)
             log("%s plays on %s (pid %d)" % (arm.name, arm.display, arm.app.pid))
 
         start = time.monotonic()
         next_at = start
+        window = args.duration - args.warmup
+        warmup_bytes = args.warmup_mb * 1024 * 1024
         while True:
             t = time.monotonic() - start
             for arm in arms:
                 if arm.app.poll() is not None:
                     raise RuntimeError("%s exited with %s during the soak" % (arm.name, arm.app.returncode))
                 sample(arm, t)
-            if t >= args.duration:
+                end_warmup(arm, t, args.warmup, warmup_bytes)
+            if all(arm.window_start is not None and t >= arm.window_start + window for arm in arms):
                 break
+            if t >= args.duration + args.start_timeout:
+                late = [arm.name for arm in arms if arm.window_start is None]
+                raise RuntimeError("the station sent less than %.0f MiB of stream to %s in %.0f s"
+                                   % (args.warmup_mb, ", ".join(late), t))
             next_at += args.interval
             time.sleep(max(0.0, next_at - time.monotonic()))
     except RuntimeError as error:
@@ -296,7 +330,7 @@ def main():
             for s in arm.samples:
                 f.write("\t".join(str(s.get(k, "")) for k in keys) + "\n")
         if arm.samples:
-            results.append(summarise(arm, args.warmup, args.kbps if args.stream == "mp3" else 3072))
+            results.append(summarise(arm, args.kbps if args.stream == "mp3" else 3072))
     with open(os.path.join(args.out, "summary.json"), "w") as f:
         json.dump(results, f, indent=1)
 

@@ -180,8 +180,11 @@ def main():
     parser.add_argument("--tone-dir", default=os.path.join(HERE, "..", "..", "..", "shared", "tools", "soak"))
     args = parser.parse_args()
 
-    with open(os.path.join(args.tone_dir, "tone%d.mp3" % args.kbps), "rb") as f:
-        mp3 = f.read()
+    # The PCM stream is made here; only the MP3 stream needs the tone files.
+    mp3 = b""
+    if args.stream == "mp3":
+        with open(os.path.join(args.tone_dir, "tone%d.mp3" % args.kbps), "rb") as f:
+            mp3 = f.read()
     wav_header, wav_second, wav_rate = wav_stream()
     streams = {"/stream.mp3": ("audio/mpeg", b"", mp3, args.kbps * 1000 // 8),
                "/stream.wav": ("audio/wav", wav_header, wav_second, wav_rate)}

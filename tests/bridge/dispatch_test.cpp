@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/case_name.hpp"
+
 namespace velmora::testing {
 namespace {
 
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"capital_g", "Greet", json{{"name", "Ada"}}, kStartPage, kFailure, "Command Greet not found"},
         Case{"other_app_command", "hello", json::object(), kStartPage, kFailure, "Command hello not found"},
         Case{"empty_name_command", "", json::object(), kStartPage, kFailure, "Command  not found"}),
-    [](const auto& param_info) { return param_info.param.label; });
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, DispatchCases,
@@ -116,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
              kSuccess, nullptr},
         Case{"open_from_start_page", "plugin:shell|open", json{{"path", "mailto:ada@example.org"}}, kStartPage,
              kSuccess, nullptr}),
-    [](const auto& param_info) { return param_info.param.label; });
+    test::CaseName());
 
 TEST_P(DispatchCases, SettlesOnceWithTheExpectedReply) {
   const Case& c = GetParam();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/case_name.hpp"
+
 namespace velmora::testing {
 namespace {
 
@@ -140,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt, ""},
         OpenCase{"single_letter_host", {{"path", "https://x"}}, kScopeFailure, std::nullopt, ""},
         OpenCase{"single_letter_host_slash", {{"path", "https://x/"}}, std::nullopt, std::nullopt, ""}),
-    [](const auto& param_info) { return param_info.param.label; });
+    test::CaseName());
 
 TEST(OpenModule, ReportsTheSystemsFailureWithItsCode) {
   RecordingOpener recorder;

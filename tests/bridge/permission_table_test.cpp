@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/case_name.hpp"
+
 namespace velmora::testing {
 namespace {
 
@@ -101,6 +103,15 @@ struct Decision {
   std::string webview = "main";
 };
 
+std::string case_label(const Decision& d) {
+  std::string label = d.command + " from " + d.page;
+  if (d.window != "main" || d.webview != "main") {
+    label += " in window " + d.window + " webview " + d.webview;
+  }
+  return label;
+}
+void PrintTo(const Decision& d, std::ostream* os) { *os << case_label(d); }
+
 class Authorize : public ::testing::TestWithParam<Decision> {};
 
 TEST_P(Authorize, DecidesByNameOriginAndLabels) {
@@ -139,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         Decision{"greet", kStartPage, false},
         Decision{"plugin:window|title", kStartPage, false, "other", "main"},
         Decision{"plugin:window|title", kStartPage, false, "Main", "main"},
-        Decision{"plugin:window|title", kStartPage, true, "main", "other"}));
+        Decision{"plugin:window|title", kStartPage, true, "main", "other"}),
+    test::CaseName());
 
 TEST(PermissionTable, RefusesACapabilityTheVocabularyCannotBack) {
   const auto vocabulary = make_program_vocabulary();

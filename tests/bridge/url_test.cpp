@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/case_name.hpp"
+
 namespace velmora {
 namespace {
 
@@ -13,6 +15,9 @@ struct Parsed {
   std::optional<std::string> host;
   std::string port;
 };
+
+std::string case_label(const Parsed& c) { return c.input; }
+void PrintTo(const Parsed& c, std::ostream* os) { *os << ::testing::PrintToString(c.input); }
 
 class UrlParsing : public ::testing::TestWithParam<Parsed> {};
 
@@ -74,12 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         Parsed{"https://[1::2::3]/", std::nullopt, std::nullopt, ""},
         Parsed{"https://256.0.0.1/", std::nullopt, std::nullopt, ""},
         Parsed{"https://xn--a.radio/", std::nullopt, std::nullopt, ""},
-        Parsed{"file:///etc/passwd", std::nullopt, std::nullopt, ""}));
+        Parsed{"file:///etc/passwd", std::nullopt, std::nullopt, ""}),
+    test::CaseName());
 
 struct Admission {
   std::string address;
   bool admitted;
 };
+
+std::string case_label(const Admission& c) { return c.address; }
+void PrintTo(const Admission& c, std::ostream* os) { *os << ::testing::PrintToString(c.address); }
 
 class StationPattern : public ::testing::TestWithParam<Admission> {};
 
@@ -108,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Admission{"https://velmora.radio./", false},
                       Admission{"https://xvelmora.radio/", false},
                       Admission{"velmora://localhost/", false},
-                      Admission{"not an address", false}));
+                      Admission{"not an address", false}),
+    test::CaseName());
 
 TEST(UrlPattern, CanonicalizesItsFixedParts) {
   EXPECT_TRUE(UrlPattern("HTTPS://Velmora.Radio/").matches("https://velmora.radio/x"));

@@ -19,8 +19,13 @@ from harness import Run
 
 STATION = "https://localhost:47443/"
 DATA_FOLDER = "qz.velmora.radio"
-# Generous: the machine's two cores are often shared with builds. A healthy start takes 1-3 s.
-LOAD = 45
+# How long a case waits for an event that must come. Cases wait for events, never for time, so this
+# only bounds a run that is broken: generous enough for a first start on a machine that has never
+# run the engine (every cache cold) while its two cores are busy with builds. A healthy warm start
+# takes 1-3 s.
+LOAD = 90
+# The background of the station's front page (fixtures/start.html).
+STATION_BACKGROUND = "1c5d99"
 
 CASES = {}
 
@@ -103,6 +108,10 @@ def call(label, cmd, args=None, expect=None, encoding="json"):
     return {"label": label, "cmd": cmd, "args": args, "encoding": encoding, "expect": expect}
 
 
+# Opened in scope after calls that must open nothing, so that a case waits for an event, not for time.
+AFTER_THE_REFUSALS = STATION + "after-the-refusals"
+
+
 # --- the default handler: a throwaway desktop whose handler writes down what it was given -----------
 
 def install_recorder(run):
@@ -131,7 +140,7 @@ def recorded(record):
     return record.read_text().splitlines() if record.exists() else []
 
 
-def wait_recorded(record, count, timeout=10):
+def wait_recorded(record, count, timeout=LOAD):
     deadline = time.monotonic() + timeout
     while len(recorded(record)) < count:
         check(time.monotonic() < deadline,
@@ -144,23 +153,31 @@ def wait_recorded(record, count, timeout=10):
 
 @case
 def start_page(ctx):
-    """The window opens titled as the station, shows the start page from the private origin (its
-    stylesheet's background) and goes on to the station, which receives the navigation."""
-    run = ctx.run("start.html", hold_root=True)
+    """The window opens titled as the station and loads the start page from the private origin; its
+    script sends the web view on to the station, which receives that navigation, and the station's
+    page replaces the start page in the history and stays on screen."""
+    run = ctx.run("start.html")
     run.start()
-    # The station holds its answer, so the start page stays on screen while it is looked at.
-    run.station.wait_request("/", LOAD)
-    _, _, width, height = run.window()
-    deadline = time.monotonic() + 10
-    while run.pixel(width - 10, height - 10) != "f6f6f6":
-        check(time.monotonic() < deadline,
-              f"the start page's background #f6f6f6 never showed (saw #{run.pixel(width - 10, height - 10)})")
-        time.sleep(0.1)
-    check(run.station.paths() == ["/"], f"the station was asked for more than its page: {run.station.paths()}")
-    run.station.root_gate.set()
     station = run.station.wait_report("station", LOAD)[0]
     check(station["href"] == STATION, f"the window ended on {station['href']}, not {STATION}")
-    check(station["history"] == 1, "the start page stayed in the history: the redirect should replace it")
+    requests, headers = run.station.requests, run.station.request_headers
+    # The program points the web view at the private origin; only the start page's script names the
+    # station, so the station's first request is the navigation that script started.
+    check(requests[0] == ("https", "localhost:47443", "GET", "/"),
+          f"the station's first request was not the navigation to its page: {requests}")
+    check(headers[0].get("sec-fetch-site", "cross-site") == "cross-site",
+          f"the navigation did not come from a page of another origin: {headers[0]}")
+    check([path for path in run.station.paths() if path == "/" or path == "/index.html"
+           or path.startswith("/assets/")] == ["/"],
+          f"the start page or its files were asked of the station: {run.station.paths()}")
+    # The script sends the view on while the start page is still loading, which replaces the start
+    # page: the station's page is the history's only entry, with nothing to go back to.
+    check(station["history"] == 1,
+          f"the history has {station['history']} entries: the start page stayed behind the station's page")
+    # The start page is on screen only until the station answers, for as long as the engine takes
+    # to paint it or not; the station's page stays. The window shows it.
+    _, _, width, height = run.window()
+    run.wait_pixel(width - 10, height - 10, STATION_BACKGROUND, LOAD)
 
 
 @case
@@ -214,12 +231,14 @@ def open_failures(ctx):
         call("a scheme in capitals", "plugin:shell|open", {"path": "HTTPS://localhost/"}, scope),
         call("one letter after https://", "plugin:shell|open", {"path": "https://a"}, scope),
         call("a script address", "plugin:shell|open", {"path": "javascript:alert(1)"}, scope),
+        # Opened after all the refusals: once it arrives, anything they had launched would have too.
+        call("an address in scope", "plugin:shell|open", {"path": AFTER_THE_REFUSALS}, resolves(None)),
     ]
     run = ctx.run("calls.html")
     record = install_recorder(run)
     run_calls(run, {"1": (calls, None)})
-    time.sleep(0.5)
-    check(recorded(record) == [], f"a refused call reached the default handler: {recorded(record)}")
+    opened = wait_recorded(record, 1)
+    check(opened == [AFTER_THE_REFUSALS], f"a refused call reached the default handler: {opened}")
 
 
 @case
@@ -260,14 +279,12 @@ def blank_links(ctx):
     for count, link in enumerate(["tel-plus", "tel", "web"], start=1):
         spot = ready["rects"][link]
         run.click(round(spot["x"] * scale), round(spot["y"] * scale))
-        clicked = run.station.wait_report("clicked", 10, count=count)[-1]
+        clicked = run.station.wait_report("clicked", LOAD, count=count)[-1]
         check(clicked["link"] == link, f"the click landed on {clicked['link']}, not {link}")
         check(clicked["prevented"], f"the click on {link} was not cancelled")
         check(clicked["token"] == ready["token"] and clicked["at"] == STATION,
               f"after the click on {link} the window shows {clicked['at']} (a new page or another address)")
-        if link == "tel-plus":
-            time.sleep(0.5)
-            check(recorded(record) == [], f"tel:+… reached the default handler: {recorded(record)}")
+    # "tel:+…" was clicked first: had it been handed on, it would be among these.
     opened = wait_recorded(record, 2)
     check(opened == ["tel:5550002", "https://localhost:47443/elsewhere?from=link"],
           f"the default handler received {opened}")
@@ -279,7 +296,7 @@ def wrong_key(ctx):
     """A call that carries a forged invoke key is never answered and runs nothing."""
     run = ctx.run("forged.html")
     record = install_recorder(run)
-    run.station.publish("/forged.json", {"endpoint": ctx.endpoint})
+    run.station.publish("/forged.json", {"endpoint": ctx.endpoint, "after": AFTER_THE_REFUSALS})
     run.start()
     report = run.station.wait_report("forged", LOAD)[0]
     check("error" not in report, f"the page failed: {report.get('error')}")
@@ -287,8 +304,9 @@ def wrong_key(ctx):
         check(outcome["state"] == "dropped",
               f"{outcome['label']}: a forged call was answered: {outcome}")
     check(report["control"]["state"] == "resolved", f"a real call failed: {report['control']}")
-    time.sleep(0.5)
-    check(recorded(record) == [], f"a forged call reached the default handler: {recorded(record)}")
+    check(report["after"]["state"] == "resolved", f"the real open after the forged calls failed: {report['after']}")
+    opened = wait_recorded(record, 1)
+    check(opened == [AFTER_THE_REFUSALS], f"a forged call reached the default handler: {opened}")
 
 
 @case
@@ -299,7 +317,7 @@ def close_exits_zero(ctx):
     run.station.wait_report("station", LOAD)
     run.window()
     run.close_window()
-    code = run.wait_exit(15)
+    code = run.wait_exit(LOAD)
     check(code == 0, f"exit code {code} after closing the window")
 
 
@@ -312,6 +330,33 @@ def no_display(ctx):
     check(code == 101, f"exit code {code} without a display")
     check(run.log().strip() != "", "nothing was written to stderr")
     check(run.station.paths() == [], "the station was contacted although start-up failed")
+
+
+def wait_stored(folder, timeout=LOAD):
+    """Waits until the page's storage and its cookie are in the profile's files: the engine writes
+    them some time after the page did, and the page only knows they were handed over."""
+    marks = ("velmora-e2e".encode(), "velmora-e2e".encode("utf-16-le"))
+
+    def stored():
+        cookies = storage = False
+        for file in folder.rglob("*"):
+            try:
+                data = file.read_bytes() if file.is_file() else b""
+            except OSError:  # written or replaced under our eyes: look again
+                continue
+            if any(mark in data for mark in marks):
+                if file.name.startswith("cookies."):
+                    cookies = True
+                elif "localstorage" in str(file.relative_to(folder)).lower():
+                    storage = True
+        return cookies and storage
+
+    deadline = time.monotonic() + timeout
+    while not stored():
+        check(time.monotonic() < deadline,
+              f"the page's storage and cookie were not in {folder} within {timeout}s: "
+              f"{sorted(str(f.relative_to(folder)) for f in folder.rglob('*'))}")
+        time.sleep(0.2)
 
 
 @case
@@ -327,10 +372,10 @@ def data_folder(ctx):
         run.start()
         profile = run.station.wait_report("profile", LOAD, count=number)[-1]
         check(folder.is_dir(), f"{folder} was not created")
-        time.sleep(1.5)  # the engine writes storage to disk lazily
+        wait_stored(folder)
         run.window()
         run.close_window()
-        check(run.wait_exit(15) == 0, "the program did not exit with 0")
+        check(run.wait_exit(LOAD) == 0, "the program did not exit with 0")
         run.stop_program()
         return profile
 
@@ -361,14 +406,16 @@ def autoplay(ctx):
                        stdout=subprocess.DEVNULL)
     run.station.media_dir = media
     run.start()
-    report = run.station.wait_report("audio", LOAD)[0]
+    # The page gives up after a minute of its own, counted from its load.
+    report = run.station.wait_report("audio", LOAD + 60)[0]
     for first, second in zip(report["first"], report["second"]):
         player = first["id"]
         seen = report["seen"][player]
         check(not seen["errors"], f"{player}: error events {seen['errors']}")
         check("playing" in seen["events"], f"{player}: never started playing ({seen['events']}, {second})")
         check(not second["paused"] and second["time"] - first["time"] >= 1.0,
-              f"{player}: currentTime went from {first['time']} to {second['time']} in 2 s")
+              f"{player}: after it started playing, currentTime went only from {first['time']} to "
+              f"{second['time']} ({second})")
 
 
 # --- the offline page --------------------------------------------------------------------------------

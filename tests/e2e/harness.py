@@ -18,6 +18,17 @@ NULL_AUDIO_RANKS = ",".join(f"{sink}:NONE" for sink in (
     "pulsesink", "alsasink", "pipewiresink", "jackaudiosink", "osssink", "oss4sink", "openalsink"))
 
 
+def shared_caches(folder):
+    """Caches that only save time, shared by every run that is given the same folder: GStreamer's
+    plugin registry (scanning every plugin costs seconds on a busy machine, in each of the engine's
+    processes that plays media) and Mesa's shader cache. Each is rebuilt whenever it is missing or
+    stale, so no result depends on it; the program's own profile and caches are never shared."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    return {"GST_REGISTRY": str(folder / "gstreamer-registry.bin"),
+            "MESA_SHADER_CACHE_DIR": str(folder / "mesa-shaders")}
+
+
 class Xvfb:
     """A private X server on a free display number, ready when constructed."""
 
@@ -46,8 +57,9 @@ class Run:
     """Everything one case needs, torn down in `close` whatever happened."""
 
     def __init__(self, program, cert, key, root, xwin=None, hold_root=False, headers=None, display=True,
-                 fixtures=None, args=()):
+                 fixtures=None, args=(), shared_cache=None):
         self.program = program
+        self.shared_cache = shared_cache
         self.args = list(args)
         self.xwin = xwin
         self.dir = Path(tempfile.mkdtemp(prefix="velmora-e2e-"))
@@ -84,6 +96,8 @@ class Run:
             "GST_PLUGIN_FEATURE_RANK": NULL_AUDIO_RANKS,
             "LANG": "C.UTF-8",
         })
+        if self.shared_cache:
+            env.update(shared_caches(self.shared_cache))
         if self.xvfb:
             env["DISPLAY"] = self.xvfb.display
         else:
@@ -132,7 +146,7 @@ class Run:
 
     # --- the window, from outside ---------------------------------------------------------------
 
-    def window(self, timeout=30, title=WINDOW_TITLE):
+    def window(self, timeout=90, title=WINDOW_TITLE):
         """Waits for the titled window to be on screen; returns (x, y, width, height)."""
         deadline = time.monotonic() + timeout
         while True:
@@ -152,9 +166,18 @@ class Run:
     def pixel(self, x, y, title=WINDOW_TITLE):
         return self._xwin("pixel", title, str(x), str(y)).stdout.strip()
 
+    def wait_pixel(self, x, y, colour, timeout, title=WINDOW_TITLE):
+        """Waits until the window shows `colour` (rrggbb) at window-relative x, y."""
+        deadline = time.monotonic() + timeout
+        while (seen := self.pixel(x, y, title)) != colour:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the window never showed #{colour} at {x},{y} within {timeout}s "
+                                     f"(last saw #{seen})")
+            time.sleep(0.2)
+
     def _xwin(self, *args):
         return subprocess.run([str(self.xwin), *args], env=self.env, capture_output=True, text=True,
-                              timeout=10)
+                              timeout=60)
 
     def close(self, keep=False):
         self.stop_program()

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Runs one end-to-end case in isolation (its own X server, home and station) and says how it went.
-#   run_case.py CASE --program PATH --cert PEM --key PEM --xwin PATH [--keep]
+#   run_case.py CASE --program PATH --cert PEM --key PEM --xwin PATH [--shared-cache DIR] [--keep]
 #   run_case.py --list
 import argparse
 import sys
@@ -22,6 +22,7 @@ class Context:
         self.runs = []
 
     def run(self, root, **kwargs):
+        kwargs.setdefault("shared_cache", self.options.shared_cache)
         run = Run(self.options.program, self.options.cert, self.options.key, root, xwin=self.options.xwin,
                   **kwargs)
         self.runs.append(run)
@@ -41,6 +42,7 @@ def main():
     # Where the bridge posts calls; the wrong-key case learns it from the page and uses this only
     # when the engine keeps no timing entry for it.
     parser.add_argument("--endpoint", default="velmora-ipc://localhost")
+    parser.add_argument("--shared-cache", help="a folder for the caches that cases may share (see harness.py)")
     parser.add_argument("--keep", action="store_true", help="keep the run's folder for a look")
     options = parser.parse_args()
     for path in (options.program, options.cert, options.key, options.xwin):

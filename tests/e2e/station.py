@@ -29,6 +29,7 @@ class Station:
         self.documents = {}                 # path -> JSON value a test publishes for its pages
         self.media_dir = None               # a folder served under /media/, when a test makes one
         self.requests = []                  # (scheme, host header, method, path) in arrival order
+        self.request_headers = []           # the headers of each of those requests, in the same order
         self.reports = []                   # JSON bodies POSTed to /report, in arrival order
         self.cond = threading.Condition()
         # While set, the first answer for "/" waits, so the test can look at the start page.
@@ -126,6 +127,7 @@ class Station:
         with self.cond:
             self.requests.append((scheme, handler.headers.get("Host", ""), handler.command,
                                   urlsplit(handler.path).path))
+            self.request_headers.append({name.lower(): value for name, value in handler.headers.items()})
             self.cond.notify_all()
 
     def _add_report(self, body):

@@ -77,6 +77,8 @@ struct BadStream {
   std::vector<std::uint8_t> (*make)(std::span<const std::uint8_t> good);
 };
 
+void PrintTo(const BadStream& c, std::ostream* os) { *os << c.name; }
+
 class CorruptStream : public testing::TestWithParam<BadStream> {};
 
 TEST_P(CorruptStream, CountsAsAbsent) {

@@ -11,6 +11,7 @@
 
 #include "frontend/asset_store.hpp"
 #include "frontend/tools/asset_pack.hpp"
+#include "tests/case_name.hpp"
 
 namespace velmora::test {
 
@@ -39,14 +40,6 @@ class FixtureStore {
  private:
   std::unique_ptr<pack::PackedAssets> packed_;
   std::vector<AssetEntry> entries_;
-};
-
-// Names parameterised cases after their `name` member.
-struct CaseName {
-  template <class Case>
-  std::string operator()(const testing::TestParamInfo<Case>& case_info) const {
-    return case_info.param.name;
-  }
 };
 
 // The three embedded files, read back from the program's store.

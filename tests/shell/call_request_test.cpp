@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/case_name.hpp"
+
 #include <string>
 
 namespace velmora {
@@ -119,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Velmora-Callback is not"},
         Refused{"broken_options", [](CallRequest& r) { r.options = "%7B"; }, kUndecodable,
                 "options: [json.exception.parse_error"}),
-    [](const auto& test) { return test.param.label; });
+    test::CaseName());
 
 struct Address {
   std::string label;
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "https://evil.example"},
         Address{"opaque_origin", "null", "https://station.example/", "null"},
         Address{"no_origin", std::nullopt, "https://station.example/", std::nullopt}),
-    [](const auto& test) { return test.param.label; });
+    test::CaseName());
 
 }  // namespace
 }  // namespace velmora
