@@ -373,7 +373,7 @@ def frames(ctx):
              {"label": "greet", "cmd": "greet", "args": {"name": "Ada"}}]
     run = ctx.run("frames.html")
     run.station.publish("/frames.json", {
-        "calls": calls, "otherSite": f"http://127.0.0.1:{run.station.http_port}/fixtures/frame-child.html"})
+        "calls": calls, "otherSite": "https://127.0.0.1:47443/fixtures/frame-child.html"})
     run.start()
     report = run.station.wait_report("frames", LOAD * 2)[0]
     check("error" not in report, f"the page failed: {report.get('error')}")
