@@ -15,24 +15,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Why `path` could be changed by another user, or nothing when it cannot.
-std::string writable_by_others(const fs::path& path) {
+// Why `path` could be changed by another user, or nothing when it cannot. A sticky folder above
+// ours may be writable by all (as /tmp is): others cannot replace the entries we own there.
+std::string writable_by_others(const fs::path& path, bool sticky_will_do) {
   struct stat status {};
   if (lstat(path.c_str(), &status) != 0) return path.string() + " cannot be examined";
   if (status.st_uid != 0 && status.st_uid != geteuid()) return path.string() + " belongs to another user";
   const bool shared = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-  if (shared && (!S_ISDIR(status.st_mode) || (status.st_mode & S_ISVTX) == 0)) {
-    return path.string() + " is writable by other users";
-  }
+  const bool sticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
+  if (shared && !(sticky && sticky_will_do)) return path.string() + " is writable by other users";
   return {};
 }
 
-// The path and every folder above it.
-std::string chain_untrusted_reason(fs::path at) {
-  for (;; at = at.parent_path()) {
-    if (std::string reason = writable_by_others(at); !reason.empty()) return reason;
-    if (at == at.root_path()) return {};
+// The path and every folder above it. The path itself may not be sticky: the engine loads every
+// library in the extension's folder, and others may add files to a sticky one.
+std::string chain_untrusted_reason(const fs::path& path) {
+  if (std::string reason = writable_by_others(path, false); !reason.empty()) return reason;
+  for (fs::path at = path; at != at.root_path();) {
+    at = at.parent_path();
+    if (std::string reason = writable_by_others(at, true); !reason.empty()) return reason;
   }
+  return {};
 }
 
 }  // namespace

@@ -386,6 +386,8 @@ def frames(ctx):
             outcome = outcomes.get(label, {"state": "missing"})
             if not expect(outcome):
                 failures.append(f"{frame}, {label}: expected it {expect.text}, got {outcome}")
+    if not greeting("Ada")(report["viaApi"]):
+        failures.append(f"greet through the global API object: {report['viaApi']}")
     check(not failures, "\n".join(failures))
 
 
