@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -45,9 +47,13 @@ std::string web_extension_folder(std::span<const std::string_view> candidates, s
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
   if (error) throw SetupError("cannot tell where the program lives: " + error.message());
   std::string reasons;
+  std::vector<fs::path> tried;
   for (const std::string_view candidate : candidates) {
-    // Resolved, so that the folders checked are the ones the engine will really read.
+    // Resolved, so that the folders checked are the ones the engine will really read. The build
+    // tree and the installed layout may name the same folder.
     const fs::path folder = fs::weakly_canonical(program.parent_path() / candidate, error);
+    if (!error && std::find(tried.begin(), tried.end(), folder) != tried.end()) continue;
+    tried.push_back(folder);
     if (error || !fs::is_regular_file(folder / library, error)) {
       reasons += "\n  " + (program.parent_path() / candidate).lexically_normal().string() + ": no " +
                  std::string(library);

@@ -410,3 +410,13 @@ def navigating_away(ctx):
     leaving = run.station.wait_report("leaving", LOAD)[0]
     check(leaving["answered"] > 0 and leaving["wrong"] == [],
           f"the station's page, before it left, was not answered as the station: {leaving}")
+
+
+@case
+def command_names_exact(ctx):
+    """Command names reach the host exactly as the page wrote them: dots, slashes and percent signs
+    are no path segments or escapes."""
+    names = [".", "..", "a/../b", "%2e%2e", "greet/", " greet", "plugin:shell|open/.."]
+    calls = [call(name, name, {}, rejects(f"Command {name} not found") if not name.startswith("plugin:")
+                  else not_allowed(name)) for name in names]
+    run_calls(ctx.run("calls.html"), {"1": (calls, None)})
