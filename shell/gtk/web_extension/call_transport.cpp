@@ -55,10 +55,16 @@ std::string text_of(JSCValue* value) {
   return copy;
 }
 
+// Only values the bridge itself passes are taken: a conversion could run a page's own code.
+std::string text_argument(JSCValue* value, const char* what) {
+  if (!jsc_value_is_string(value)) throw std::invalid_argument(std::string(what) + " is not text");
+  return text_of(value);
+}
+
 std::uint32_t reply_id(JSCValue* value) {
+  if (!jsc_value_is_number(value)) throw std::invalid_argument("a reply identifier is not a number");
   const double number = jsc_value_to_double(value);
-  if (!jsc_value_is_number(value) || !(number >= 1 && number <= 4294967295.0) ||
-      std::floor(number) != number) {
+  if (!(number >= 1 && number <= 4294967295.0) || std::floor(number) != number) {
     throw std::invalid_argument("a reply identifier is not an unsigned 32-bit number");
   }
   return static_cast<std::uint32_t>(number);
@@ -148,20 +154,23 @@ void post(GPtrArray* arguments, gpointer data) {
     const std::string address = url != nullptr ? url : "";
     g_object_unref(frame);
 
+    // Everything that can refuse the call first, so that no half-built message is left behind.
+    const std::string key = text_argument(argument[0], "the invoke key");
+    const std::string cmd = text_argument(argument[1], "the command name");
+    const std::uint32_t callback = reply_id(argument[2]);
+    const std::uint32_t error = reply_id(argument[3]);
+    const bool has_options = jsc_value_is_string(argument[4]) != FALSE;
+    const std::string options = has_options ? text_of(argument[4]) : std::string();
     bool bytes = false;
     GVariant* payload = payload_of(argument[5], bytes);
-    GVariant* options = jsc_value_is_string(argument[4])
-                            ? g_variant_new_maybe(G_VARIANT_TYPE_STRING,
-                                                  g_variant_new_string(text_of(argument[4]).c_str()))
-                            : g_variant_new_maybe(G_VARIANT_TYPE_STRING, nullptr);
     GVariant* children[] = {
-        g_variant_new_string(text_of(argument[0]).c_str()),
-        g_variant_new_string(text_of(argument[1]).c_str()),
+        g_variant_new_string(key.c_str()),
+        g_variant_new_string(cmd.c_str()),
         g_variant_new_string(caller->origin.c_str()),
         g_variant_new_string(address.c_str()),
-        g_variant_new_uint32(reply_id(argument[2])),
-        g_variant_new_uint32(reply_id(argument[3])),
-        options,
+        g_variant_new_uint32(callback),
+        g_variant_new_uint32(error),
+        g_variant_new_maybe(G_VARIANT_TYPE_STRING, has_options ? g_variant_new_string(options.c_str()) : nullptr),
         g_variant_new_boolean(bytes ? TRUE : FALSE),
         payload,
     };
