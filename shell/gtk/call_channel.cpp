@@ -28,6 +28,13 @@ std::string_view text_at(GVariant* tuple, gsize index, GVariantPtr& holder) {
   return {text, length};
 }
 
+std::string_view bytes_at(GVariant* tuple, gsize index, GVariantPtr& holder) {
+  holder.reset(g_variant_get_child_value(tuple, index));
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_variant_get_fixed_array(holder.get(), &size, 1));
+  return {data, size};
+}
+
 // The message's members stay in its own buffer; the envelope only points into it.
 struct ReceivedCall {
   GVariantPtr key, cmd, origin, url, options, payload;
@@ -39,7 +46,7 @@ ReceivedCall read_message(GVariant* parameters) {
   ReceivedCall call;
   // The key first: nothing else of the message is looked at before open_call has checked it.
   call.envelope.invoke_key = text_at(parameters, 0, call.key);
-  call.envelope.cmd = text_at(parameters, 1, call.cmd);
+  call.envelope.cmd = bytes_at(parameters, 1, call.cmd);
   call.frame.origin = text_at(parameters, 2, call.origin);
   call.frame.url = text_at(parameters, 3, call.url);
   call.envelope.callback = g_variant_get_uint32(GVariantPtr(g_variant_get_child_value(parameters, 4)).get());
@@ -52,10 +59,7 @@ ReceivedCall read_message(GVariant* parameters) {
   }
   const bool bytes = g_variant_get_boolean(GVariantPtr(g_variant_get_child_value(parameters, 7)).get());
   call.envelope.encoding = bytes ? PayloadEncoding::bytes : PayloadEncoding::json;
-  call.payload.reset(g_variant_get_child_value(parameters, 8));
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_variant_get_fixed_array(call.payload.get(), &size, 1));
-  call.envelope.payload = std::string_view(data, size);
+  call.envelope.payload = bytes_at(parameters, 8, call.payload);
   return call;
 }
 

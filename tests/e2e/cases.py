@@ -416,7 +416,7 @@ def navigating_away(ctx):
 def command_names_exact(ctx):
     """Command names reach the host exactly as the page wrote them: dots, slashes and percent signs
     are no path segments or escapes."""
-    names = [".", "..", "a/../b", "%2e%2e", "greet/", " greet", "plugin:shell|open/.."]
+    names = [".", "..", "a/../b", "%2e%2e", "greet/", " greet", "gr\u0000eet", "plugin:shell|open/.."]
     calls = [call(name, name, {}, rejects(f"Command {name} not found") if not name.startswith("plugin:")
                   else not_allowed(name)) for name in names]
     run_calls(ctx.run("calls.html"), {"1": (calls, None)})

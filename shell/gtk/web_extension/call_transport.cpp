@@ -156,7 +156,8 @@ void post(GPtrArray* arguments, gpointer data) {
 
     // Everything that can refuse the call first, so that no half-built message is left behind.
     const std::string key = text_argument(argument[0], "the invoke key");
-    const std::string cmd = text_argument(argument[1], "the command name");
+    if (!jsc_value_is_string(argument[1])) throw std::invalid_argument("the command name is not text");
+    GBytes* cmd = jsc_value_to_string_as_bytes(argument[1]);
     const std::uint32_t callback = reply_id(argument[2]);
     const std::uint32_t error = reply_id(argument[3]);
     const bool has_options = jsc_value_is_string(argument[4]) != FALSE;
@@ -165,7 +166,7 @@ void post(GPtrArray* arguments, gpointer data) {
     GVariant* payload = payload_of(argument[5], bytes);
     GVariant* children[] = {
         g_variant_new_string(key.c_str()),
-        g_variant_new_string(cmd.c_str()),
+        g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, cmd, TRUE),
         g_variant_new_string(caller->origin.c_str()),
         g_variant_new_string(address.c_str()),
         g_variant_new_uint32(callback),
@@ -174,6 +175,7 @@ void post(GPtrArray* arguments, gpointer data) {
         g_variant_new_boolean(bytes ? TRUE : FALSE),
         payload,
     };
+    g_bytes_unref(cmd);
     WebKitUserMessage* message =
         webkit_user_message_new(kCallMessageName, g_variant_new_tuple(children, G_N_ELEMENTS(children)));
     webkit_web_page_send_message_to_view(page, message, nullptr, on_reply_arrived,
