@@ -10,7 +10,9 @@ namespace {
 GObjectPtr<WebKitUserContentManager> content_with(const std::vector<std::string>& scripts) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   for (const std::string& source : scripts) {
-    // Top frame only: frames of other sites inside a page get no bridge and no key.
+    // Top frame only: the global API object and the modules' scripts serve the top document.
+    // The bridge itself reaches every frame through the web process extension, which knows each
+    // frame's origin (shell/gtk/web_extension/call_transport.cpp).
     WebKitUserScript* script = webkit_user_script_new(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
