@@ -63,7 +63,10 @@ bool screen_in_words(const icu::UnicodeString& text, std::string_view bytes) {
   for (int32_t i = 0; i < text.length(); ++i) {
     if (text.charAt(i) <= 0x20 || text.charAt(i) == 0x7F) return false;
   }
-  if (!bytes.starts_with("mailto:")) return true;
+  // The scheme in any letter case, as URL schemes are read.
+  std::string scheme(bytes.substr(0, 7));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme != "mailto:") return true;
   const auto question = bytes.find('?');
   if (question == std::string_view::npos) return true;
   static const std::unique_ptr<icu::RegexPattern> attachment = [] {

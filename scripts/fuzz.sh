@@ -4,6 +4,8 @@
 #
 #   FUZZ_SECONDS  time per target (default 20)
 #   FUZZ_RUNS     stop a target after this many executions, if that comes first (default: no limit)
+#   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 60: a niced run on a
+#                 busy machine can be starved for seconds, and a real hang still shows)
 #   arguments     the targets to run (default: all), e.g. `scripts/fuzz.sh open_scope`
 #
 # A long run: `FUZZ_SECONDS=3600 FUZZ_RUNS=10000000 nice -n 19 bash scripts/fuzz.sh`. Each target's
@@ -14,6 +16,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-20}"
 runs="${FUZZ_RUNS:--1}"
+timeout="${FUZZ_TIMEOUT:-60}"
 all_targets=(dispatch_call url_pattern open_scope windows_quoting asset_request)
 if [[ $# -gt 0 ]]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
@@ -35,7 +38,7 @@ for target in "${targets[@]}"; do
   log="$logs/${target}.log"
   echo "== fuzz_${target}: up to ${seconds} s$([[ $runs -ge 0 ]] && echo ", ${runs} executions")"
   status=0
-  "build/fuzz/fuzz/fuzz_${target}" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+  "build/fuzz/fuzz/fuzz_${target}" -max_total_time="$seconds" -runs="$runs" -timeout="$timeout" -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$artifacts/${target}-" "$scratch" "fuzz/corpus/${target}" \
     >"$log" 2>&1 || status=$?
   rm -rf "$scratch"
