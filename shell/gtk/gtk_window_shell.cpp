@@ -6,6 +6,7 @@
 #include "shell/common/start_address.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
+#include "shell/gtk/download_handover.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/setup_error.hpp"
 #include "shell/gtk/web_context.hpp"
@@ -105,6 +106,7 @@ WebKitWebContext* GtkWindowShell::web_context() {
   if (!web_context_) {
     web_context_ = make_web_context(ensure_data_folder(context_.config.identifier),
                                     context_.assets, endpoint_);
+    hand_downloads_to_browser(web_context_.get(), make_system_opener());
   }
   return web_context_.get();
 }
