@@ -2,6 +2,7 @@
 #include "bridge_under_test.hpp"
 
 #include "bridge/key/invoke_key.hpp"
+#include "bridge/opener/address_screen.hpp"
 #include "bridge/opener/open_scope.hpp"
 
 #include <cstdint>
@@ -46,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (settled.count() != 1) std::abort();
   const Reply& reply = settled.only();
   if (reply.outcome == Reply::Outcome::failure && !std::get<nlohmann::json>(reply.value).is_string()) std::abort();
-  // Whatever reached the system seam passed the open scope first.
+  // Whatever reached the system seam passed the open scope and the address screen first.
   for (const auto& request : *fixture.opener.requests) {
-    if (!scope.allows(request.address)) std::abort();
+    if (!scope.allows(request.address) || !passes_address_screen(request.address)) std::abort();
   }
   fixture.opener.requests->clear();
   return 0;

@@ -1,12 +1,19 @@
-// Fuzzes the open scope against its rule in words, decided independently from ICU's character data.
+// Fuzzes the open scope and the address screen behind it against their rules in words, decided
+// independently: ICU's character data for the scope, a regular expression over decoded text for
+// the screen.
+#include "bridge/opener/address_screen.hpp"
 #include "bridge/opener/open_scope.hpp"
 
+#include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 using namespace velmora;
 
@@ -35,6 +42,55 @@ bool rule_in_words(const icu::UnicodeString& text) {
   return false;
 }
 
+// One pass of percent-decoding: each "%" and two hex digits become the byte they name.
+std::string decoded_once(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// No code point up to U+0020 and no DEL; for mail, no parameter named attach or attachment (any
+// case, blanks around the name) in the query as written or after any number of decodings.
+bool screen_in_words(const icu::UnicodeString& text, std::string_view bytes) {
+  for (int32_t i = 0; i < text.length(); ++i) {
+    if (text.charAt(i) <= 0x20 || text.charAt(i) == 0x7F) return false;
+  }
+  // The scheme in any letter case, as URL schemes are read.
+  std::string scheme(bytes.substr(0, 7));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme != "mailto:") return true;
+  const auto question = bytes.find('?');
+  if (question == std::string_view::npos) return true;
+  static const std::unique_ptr<icu::RegexPattern> attachment = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError where{};
+    // \z, not $: "$" also matches before a final line terminator such as U+0085.
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(
+        icu::UnicodeString(u"(^|[&;?])[\\x00-\\x20\\x7f]*attach(ment)?[\\x00-\\x20\\x7f]*(=|[&;?]|\\z)"),
+        UREGEX_CASE_INSENSITIVE, where, status));
+    if (U_FAILURE(status)) std::abort();
+    return compiled;
+  }();
+  std::string query(bytes.substr(question + 1));
+  for (;;) {
+    const auto text_of_query = icu::UnicodeString::fromUTF8(query);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::RegexMatcher> matcher(attachment->matcher(text_of_query, status));
+    if (matcher->find(status)) return false;
+    std::string once = decoded_once(query);
+    if (once == query) return true;
+    query = std::move(once);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -42,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view input(reinterpret_cast<const char*>(bytes), size);
   const auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(input.data(), static_cast<int32_t>(input.size())));
   if (scope.allows(input) != rule_in_words(text)) std::abort();
+  if (passes_address_screen(input) != screen_in_words(text, input)) std::abort();
   return 0;
 }

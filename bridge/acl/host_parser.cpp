@@ -2,6 +2,7 @@
 #include "bridge/acl/host_parser.hpp"
 
 #include "bridge/acl/ip_address.hpp"
+#include "frontend/text_decoding.hpp"
 
 #include <unicode/uidna.h>
 
@@ -10,27 +11,6 @@
 
 namespace velmora {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view input) {
-  std::string bytes;
-  bytes.reserve(input.size());
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    if (input[i] == '%' && i + 2 < input.size() && hex_value(input[i + 1]) >= 0 && hex_value(input[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2])));
-      i += 2;
-    } else {
-      bytes.push_back(input[i]);
-    }
-  }
-  return bytes;
-}
 
 bool is_forbidden_host_code_point(char c) {
   switch (c) {

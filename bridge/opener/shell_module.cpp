@@ -2,6 +2,7 @@
 #include "bridge/opener/shell_module.hpp"
 
 #include "bridge/dispatch/read_argument.hpp"
+#include "bridge/opener/address_screen.hpp"
 #include "bridge/opener/launch_program.hpp"
 #include "bridge/opener/link_interception_js.hpp"
 #include "bridge/opener/windows_argument_quoting.hpp"
@@ -61,7 +62,8 @@ void ShellModule::open(const CommandCall& call, Responder& responder) const {
     request.windows_parameters = quote_windows_argument(request.address);
   }
 
-  if (!scope_.allows(request.address)) {
+  // The pattern judges only how the address begins; the screen looks at the rest of it.
+  if (!scope_.allows(request.address) || !passes_address_screen(request.address)) {
     return responder.reject_text("Scoped command argument at position 0 was found, but failed regex validation " +
                                  scope_.source());
   }

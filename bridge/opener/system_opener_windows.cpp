@@ -1,6 +1,8 @@
 // Opens addresses on Windows with ShellExecuteExW: the handler registered for the address's
-// scheme, or a launched program that receives the quoted address as its one argument.
+// scheme, or a launched program's .exe that receives the quoted address as its one argument.
 #include "bridge/opener/system_opener.hpp"
+
+#include "bridge/opener/windows_launch_program.hpp"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -49,8 +51,13 @@ std::optional<OpenFailure> open_address(const OpenRequest& request) {
   if (file_text.find('\0') != std::string::npos || parameters_text.find('\0') != std::string::npos) {
     return failure_for(ERROR_INVALID_PARAMETER);
   }
-  const std::optional<std::wstring> file = utf16_from(file_text);
+  std::optional<std::wstring> file = utf16_from(file_text);
   if (!file) return failure_for(GetLastError());
+  if (request.program) {
+    // Only an .exe: a batch file would hand the address to cmd.exe's command-line parser.
+    file = resolve_launch_program(*file);
+    if (!file) return failure_for(ERROR_FILE_NOT_FOUND);
+  }
   const std::optional<std::wstring> parameters = utf16_from(parameters_text);
   if (!parameters) return failure_for(GetLastError());
 

@@ -7,6 +7,7 @@
 #include "shell/gtk/application_instance.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
+#include "shell/gtk/download_handover.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
 #include "shell/gtk/second_start.hpp"
@@ -144,6 +145,7 @@ WebKitWebContext* GtkWindowShell::web_context() {
     web_context_ = make_web_context(ensure_data_folder(context_.config.identifier), context_.assets,
                                     web_extension_folder(kExtensionFolders, VELMORA_WEB_EXTENSION_LIBRARY),
                                     bridge_script(bridge));
+    hand_downloads_to_browser(web_context_.get(), make_system_opener());
   }
   return web_context_.get();
 }

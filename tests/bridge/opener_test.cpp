@@ -2,6 +2,7 @@
 #include "recording_opener.hpp"
 #include "settlement.hpp"
 
+#include "bridge/opener/address_screen.hpp"
 #include "bridge/opener/launch_program.hpp"
 #include "bridge/opener/open_scope.hpp"
 #include "bridge/opener/shell_module.hpp"
@@ -50,6 +51,37 @@ TEST(OpenScope, AdmitsMailTelephoneAndWebAddressesByTheirFirstCharacters) {
            {" https://example.org/", false},  // matched from the very start
            {"", false}}) {
     EXPECT_EQ(scope.allows(address), allowed) << address;
+  }
+}
+
+TEST(AddressScreen, RefusesControlsSpacesAndMailAttachmentsBehindAGoodBeginning) {
+  using namespace std::string_literals;
+  for (const auto& [address, passes] : std::vector<std::pair<std::string, bool>>{
+           {"https://example.org/path?q=1#top", true},
+           {"https://example.org/a%20b%0A", true},  // encoded, they are the address's own bytes
+           {"https://пример.рф/\u2028", true},
+           {"mailto:ada@example.org?subject=Hi&body=attach%20this", true},
+           {"mailto:ada@example.org?attachments=1&xattach=2&attach_=3", true},
+           {"https://example.org/?attach=/etc/passwd", true},  // only mail programs take it
+           {"tel:0123", true},
+           {"https://ab\nfile:///etc/passwd", false},
+           {"http://ab c", false},
+           {"https://example.org/\r", false},
+           {"https://example.org/\t", false},
+           {"https://example.org/\x7f", false},
+           {"https://example.org/\x01", false},
+           {"https://a\0b"s, false},
+           {"mailto:a@b.c?attach=/home/user/.ssh/id_rsa", false},
+           {"mailto:a@b.c?subject=x&ATTACHMENT=/etc/passwd", false},
+           {"mailto:a@b.c?body=x;Attach=/etc/passwd", false},
+           {"mailto:a@b.c?body=x?attach=/etc/passwd", false},
+           {"mailto:a@b.c?%61ttach=/etc/passwd", false},
+           {"mailto:a@b.c?%2561ttach=/etc/passwd", false},  // decoded twice
+           {"mailto:a@b.c?attach%3D/etc/passwd", false},
+           {"mailto:a@b.c?subject=x%26attach%3D/etc/passwd", false},  // decoded before the split
+           {"mailto:a@b.c?attach", false},
+           {"mailto:a@b.c?%20attach=/etc/passwd", false}}) {
+    EXPECT_EQ(passes_address_screen(address), passes) << nlohmann::json(address);
   }
 }
 
@@ -118,12 +150,17 @@ std::string with_failure(std::string_view detail) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Open,
     ::testing::Values(
-        OpenCase{"default_handler", {{"path", "https://example.org/a b"}}, std::nullopt, std::nullopt, ""},
+        OpenCase{"default_handler", {{"path", "https://example.org/a%20b"}}, std::nullopt, std::nullopt, ""},
+        OpenCase{"space_behind_the_scope", {{"path", "https://example.org/a b"}}, kScopeFailure, std::nullopt, ""},
+        OpenCase{"second_address_behind_a_line_break", {{"path", "https://ab\nfile:///etc/passwd"}, {"with", "firefox"}},
+                 kScopeFailure, std::nullopt, ""},
+        OpenCase{"mail_attachment", {{"path", "mailto:a@b.c?%41ttach=/home/user/.ssh/id_rsa"}}, kScopeFailure,
+                 std::nullopt, ""},
         OpenCase{"with_null", {{"path", "tel:0123"}, {"with", nullptr}}, std::nullopt, std::nullopt, ""},
         OpenCase{"mixed_case_program", {{"path", "https://example.org/"}, {"with", "FireFox"}}, std::nullopt,
                  "firefox", "https://example.org/"},
-        OpenCase{"program_with_quoting", {{"path", R"(https://example.org/a "b"\)"}, {"with", "Google Chrome"}},
-                 std::nullopt, "google-chrome", R"("https://example.org/a \"b\"\\")"},
+        OpenCase{"program_with_quoting", {{"path", R"(https://example.org/a"b"\)"}, {"with", "Google Chrome"}},
+                 std::nullopt, "google-chrome", R"("https://example.org/a\"b\"\\")"},
         OpenCase{"missing_path", {{"with", "firefox"}},
                  "invalid args `path` for command `open`: command open missing required key path", std::nullopt, ""},
         OpenCase{"path_not_string", {{"path", 5}},

@@ -1,5 +1,6 @@
 // Windows argument quoting, checked by splitting the result the way programs on Windows do.
 #include "bridge/opener/windows_argument_quoting.hpp"
+#include "windows_command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,50 +9,7 @@
 namespace velmora {
 namespace {
 
-// The C runtime's and CommandLineToArgvW's rules for the arguments after the program name:
-// 2n backslashes + quote -> n backslashes, quote toggles quoting; 2n+1 backslashes + quote -> n
-// backslashes and a literal quote; backslashes elsewhere are literal; unquoted space or tab splits.
-std::vector<std::string> split_windows_command_line(std::string_view line) {
-  std::vector<std::string> arguments;
-  std::size_t i = 0;
-  for (;;) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= line.size()) return arguments;
-    std::string argument;
-    bool quoted = false;
-    for (; i < line.size(); ++i) {
-      const char c = line[i];
-      if (c == '\\') {
-        std::size_t backslashes = 0;
-        while (i < line.size() && line[i] == '\\') ++backslashes, ++i;
-        if (i < line.size() && line[i] == '"') {
-          argument.append(backslashes / 2, '\\');
-          if (backslashes % 2 == 1) {
-            argument.push_back('"');
-            continue;
-          }
-        } else {
-          argument.append(backslashes, '\\');
-        }
-        --i;
-        continue;
-      }
-      if (c == '"') {
-        // A doubled quote inside quotes is a literal quote (the runtime's rule since 2008).
-        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-          argument.push_back('"');
-          ++i;
-        } else {
-          quoted = !quoted;
-        }
-        continue;
-      }
-      if (!quoted && (c == ' ' || c == '\t')) break;
-      argument.push_back(c);
-    }
-    arguments.push_back(std::move(argument));
-  }
-}
+using velmora::testing::split_windows_command_line;
 
 const std::vector<std::string> kArguments = {
     "https://example.org/",

@@ -784,3 +784,52 @@ def command_names_exact(ctx):
     calls = [call(name, name, {}, rejects(f"Command {name} not found") if not name.startswith("plugin:")
                   else not_allowed(name)) for name in names]
     run_calls(ctx.run("calls.html"), {"1": (calls, None)})
+
+
+@case
+def downloads(ctx):
+    """No download is ever saved: a web address a page downloads (a link with the download
+    attribute, another site's answer marked as an attachment) goes to the default handler, and
+    blob and data downloads are dropped. The Downloads folder stays empty."""
+    import http.server
+    import threading
+
+    class Attachment(http.server.BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            body = b"#!/bin/sh\necho a file the server chose\n"
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Disposition", 'attachment; filename="velmora-attachment.desktop"')
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+    other_site = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Attachment)
+    threading.Thread(target=other_site.serve_forever, daemon=True).start()
+    try:
+        attachment = f"http://127.0.0.1:{other_site.server_address[1]}/show.mp3"
+        run = ctx.run("downloads.html")
+        record = install_recorder(run)
+        home = Path(run.env["HOME"])
+        downloads_folder = home / "Downloads"
+        downloads_folder.mkdir()
+        (Path(run.env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        run.station.publish("/downloads.json", {"attachment": attachment})
+        run.start()
+        run.station.wait_report("started", LOAD)
+        opened = wait_recorded(record, 2, timeout=LOAD)
+        check(sorted(opened) == sorted([STATION + "fixtures/probe.js?as=download", attachment]),
+              f"the default handler received {opened}")
+        # The blob and data downloads started before the two that arrived; give a download that was
+        # not cancelled time to land before looking for it.
+        time.sleep(2)
+        saved = [str(path) for path in run.dir.rglob("velmora-*") if path.name.startswith(
+            ("velmora-blob", "velmora-data", "velmora-link", "velmora-attachment"))]
+        check(saved == [], f"downloads were saved: {saved}")
+        check(list(downloads_folder.iterdir()) == [], f"the Downloads folder holds {list(downloads_folder.iterdir())}")
+    finally:
+        other_site.shutdown()
+        other_site.server_close()

@@ -1,7 +1,9 @@
-// The Windows opener: ShellExecuteExW's failure as the system describes it, and the quoting of the
-// launched program's argument checked against the system's own command-line parser.
+// The Windows opener: launch programs resolved to an .exe or refused, failures as the system
+// describes them, and the quoting of the launched program's argument checked against the
+// system's own command-line parser.
 #include "bridge/opener/system_opener.hpp"
 #include "bridge/opener/windows_argument_quoting.hpp"
+#include "bridge/opener/windows_launch_program.hpp"
 #include "windows_text.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -49,25 +53,92 @@ TEST(WindowsArgumentQuoting, CommandLineToArgvWGivesBackEachArgumentUnchanged) {
   }
 }
 
-// The opener leaves the system's error dialog on, so where a window can be shown the dialog
-// would wait for a click: the failure is only exercised where none can be (Wine without a display).
-bool windows_can_be_shown() {
-  HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  if (window == nullptr) return false;
-  DestroyWindow(window);
-  return true;
+// A folder at the front of the search path with a batch file and an executable named like launch
+// programs, and App Paths registrations of the current user pointing at each.
+class LaunchPrograms : public ::testing::Test {
+ protected:
+  static constexpr const wchar_t* kAppPaths = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+
+  void SetUp() override {
+    std::wstring temp(MAX_PATH, L'\0');
+    temp.resize(GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()));
+    dir_ = temp + L"velmora-launch-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    // Were it ever run, the batch file would leave a mark.
+    write(dir_ + L"\\velmora-batch.cmd", "@echo off\r\necho %* > \"%~dp0ran.txt\"\r\n");
+    std::wstring self(MAX_PATH, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+    ASSERT_TRUE(CopyFileW(self.c_str(), exe().c_str(), FALSE));
+
+    std::wstring path(32767, L'\0');
+    path.resize(GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size())));
+    saved_path_ = path;
+    SetEnvironmentVariableW(L"PATH", (dir_ + L";" + path).c_str());
+
+    register_app(L"velmora-registered", L"\"" + exe() + L"\"");
+    register_app(L"velmora-registered-batch", dir_ + L"\\velmora-batch.cmd");
+    register_app(L"velmora-registered-missing", dir_ + L"\\missing.exe");
+  }
+
+  void TearDown() override {
+    for (const wchar_t* name : {L"velmora-registered", L"velmora-registered-batch", L"velmora-registered-missing"}) {
+      RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(kAppPaths) + name + L".exe").c_str());
+    }
+    SetEnvironmentVariableW(L"PATH", saved_path_.c_str());
+    for (const wchar_t* file : {L"\\velmora-batch.cmd", L"\\velmora-exe.exe", L"\\ran.txt"}) {
+      DeleteFileW((dir_ + file).c_str());
+    }
+    RemoveDirectoryW(dir_.c_str());
+  }
+
+  [[nodiscard]] std::wstring exe() const { return dir_ + L"\\velmora-exe.exe"; }
+  [[nodiscard]] bool batch_ran() const { return GetFileAttributesW((dir_ + L"\\ran.txt").c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  static void write(const std::wstring& file, const std::string& text) {
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(handle);
+  }
+
+  static void register_app(const std::wstring& name, const std::wstring& target) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (std::wstring(kAppPaths) + name + L".exe").c_str(), nullptr, REG_SZ,
+                              target.c_str(), static_cast<DWORD>((target.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+
+  std::wstring dir_;
+  std::wstring saved_path_;
+};
+
+TEST_F(LaunchPrograms, ResolveToAnExeOrToNothing) {
+  const std::vector<std::pair<std::wstring, std::optional<std::wstring>>> cases = {
+      {L"velmora-exe", exe()},                      // the search path, ".exe" appended
+      {L"velmora-registered", exe()},               // App Paths, quotes and all
+      {L"velmora-registered-batch", std::nullopt},  // a registration decides, and it names no .exe
+      {L"velmora-registered-missing", std::nullopt},
+      {L"velmora-batch", std::nullopt},             // only a .cmd on the search path
+      {L"velmora-batch.cmd", std::nullopt},
+      {L"velmora-no-such-program", std::nullopt},
+      {L"..\\velmora-exe", std::nullopt},
+      {L"", std::nullopt},
+  };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(resolve_launch_program(name), expected) << testing::narrow(name);
+  }
 }
 
-TEST(SystemOpener, ReportsTheSystemsMessageAndCodeWhenTheLaunchProgramDoesNotExist) {
-  if (windows_can_be_shown()) GTEST_SKIP() << "the system's error dialog would wait for a click";
-  const std::string address = "https://velmora.radio/";
-  const auto failure = make_system_opener()({address, "velmora-no-such-program", quote_windows_argument(address)});
-  ASSERT_TRUE(failure.has_value());
-  // Windows reports the missing file; headless Wine reports the error dialog it could not show.
-  EXPECT_TRUE(failure->code == ERROR_FILE_NOT_FOUND || failure->code == ERROR_INVALID_WINDOW_HANDLE) << failure->code;
-  EXPECT_EQ(failure->message, testing::system_message(static_cast<DWORD>(failure->code)));
-  EXPECT_FALSE(failure->message.empty());
-  EXPECT_NE(failure->message.back(), '\n');
+TEST_F(LaunchPrograms, TheOpenerRefusesABatchFileWithTheSystemsMessage) {
+  // In cmd.exe, "&" would end the address and start a command of its own.
+  const std::string address = "https://velmora.radio/?a=1&calc.exe&b=%PATH%^|x";
+  for (const char* program : {"velmora-batch", "velmora-registered-batch", "velmora-no-such-program"}) {
+    const auto failure = make_system_opener()({address, program, quote_windows_argument(address)});
+    ASSERT_TRUE(failure.has_value()) << program;
+    EXPECT_EQ(failure->code, ERROR_FILE_NOT_FOUND) << program;
+    EXPECT_EQ(failure->message, testing::system_message(ERROR_FILE_NOT_FOUND)) << program;
+  }
+  EXPECT_FALSE(batch_ran());
 }
 
 TEST(SystemOpener, RefusesAnAddressThatANulWouldCutShort) {
