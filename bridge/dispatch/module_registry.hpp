@@ -16,6 +16,9 @@ class ModuleRegistry {
   // A module whose name is already registered replaces the earlier one.
   void add(std::shared_ptr<CommandModule> module);
 
+  // Takes over every module of `other`, in its registration order, by the rule of `add`.
+  void add_all(ModuleRegistry other);
+
   [[nodiscard]] CommandModule* find(std::string_view name) const;
 
   // The modules' page scripts, in registration order, for the window shell to inject.

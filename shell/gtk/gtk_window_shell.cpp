@@ -6,6 +6,7 @@
 #include "shell/common/start_address.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
+#include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/setup_error.hpp"
 #include "shell/gtk/web_context.hpp"
@@ -46,21 +47,27 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
     return no_display_error();
   }
   try {
+    // The shell's own modules first, in their fixed order, with the opener beside them.
+    GtkModuleHosts hosts = make_gtk_module_hosts();
+    ModuleRegistry modules =
+        register_shell_modules(context, hosts.standard, std::move(registrations.modules));
     auto bridge = std::make_unique<CommandBridge>(
-        make_invoke_key(), context.permissions, private_origin_classifier(),
-        std::move(registrations.modules), std::move(registrations.command_handler));
+        make_invoke_key(), context.permissions, private_origin_classifier(), std::move(modules),
+        std::move(registrations.command_handler));
     return std::make_unique<GtkWindowShell>(context, std::move(bridge),
-                                            std::move(registrations.run_event_handler));
+                                            std::move(registrations.run_event_handler),
+                                            std::move(hosts));
   } catch (const std::exception& failure) {
     return std::string(failure.what());
   }
 }
 
 GtkWindowShell::GtkWindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
-                               RunEventHandler on_run_event)
+                               RunEventHandler on_run_event, GtkModuleHosts module_hosts)
     : context_(context),
       bridge_(std::move(bridge)),
       on_run_event_(std::move(on_run_event)),
+      module_hosts_(std::move(module_hosts)),
       endpoint_(*bridge_) {}
 
 GtkWindowShell::~GtkWindowShell() {
@@ -122,8 +129,10 @@ void GtkWindowShell::create_window_with_web_view(const WindowConfig& entry) {
   WebKitWebView* view =
       create_web_view(web_context(), entry,
                       document_start_scripts(bridge, context_.config.app.exposeGlobalApi,
-                                             module_scripts));
+                                             module_scripts),
+                      {entry.label, module_hosts_.drops});
   endpoint_.add_caller(view, {entry.label, entry.label});
+  track_window(module_hosts_, {entry.label, window, view, entry.maximizable, entry.minimizable});
   show_window(window, entry, GTK_WIDGET(view));
   webkit_web_view_load_uri(view, start_address(entry.url, kPrivateOriginValue).c_str());
 }

@@ -4,6 +4,7 @@
 #include "bridge/dispatch/command_bridge.hpp"
 #include "shell/gtk/call_endpoint.hpp"
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/window_shell.hpp"
 
 #include <gtk/gtk.h>
@@ -17,7 +18,7 @@ namespace velmora {
 class GtkWindowShell final : public WindowShell {
  public:
   GtkWindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
-                 RunEventHandler on_run_event);
+                 RunEventHandler on_run_event, GtkModuleHosts module_hosts);
   ~GtkWindowShell() override;
 
  private:
@@ -33,6 +34,7 @@ class GtkWindowShell final : public WindowShell {
   const AppContext& context_;
   std::unique_ptr<CommandBridge> bridge_;
   RunEventHandler on_run_event_;
+  GtkModuleHosts module_hosts_;
   // Declared before the engine context, whose scheme handlers point at it.
   CallEndpoint endpoint_;
   GObjectPtr<WebKitWebContext> web_context_;
