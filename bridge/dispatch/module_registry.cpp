@@ -22,6 +22,8 @@ CommandModule* ModuleRegistry::find(std::string_view name) const {
   return found == modules_.end() ? nullptr : found->second.get();
 }
 
+std::vector<std::string_view> ModuleRegistry::names() const { return {order_.begin(), order_.end()}; }
+
 std::vector<std::string_view> ModuleRegistry::page_scripts() const {
   std::vector<std::string_view> scripts;
   for (const auto& name : order_) {

@@ -21,6 +21,9 @@ class ModuleRegistry {
 
   [[nodiscard]] CommandModule* find(std::string_view name) const;
 
+  // The modules' names, in registration order.
+  [[nodiscard]] std::vector<std::string_view> names() const;
+
   // The modules' page scripts, in registration order, for the window shell to inject.
   [[nodiscard]] std::vector<std::string_view> page_scripts() const;
 

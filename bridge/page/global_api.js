@@ -39,6 +39,39 @@
     isAbsolute: (text) => pathCommand("is_absolute", { path: text }),
   });
 
+  // --- image and resources -----------------------------------------------------------------------
+  const imageCommand = module("image");
+  const resourcesCommand = module("resources");
+  const resources = freeze({
+    close: (rid) => resourcesCommand("close", { rid }),
+  });
+  // Bytes inside a record travel as an array of numbers from 0 to 255. Tags, not instanceof: a
+  // buffer made in another frame of the page has another constructor.
+  const typeTag = Function.prototype.call.bind(Object.prototype.toString);
+  const byteList = (bytes) => {
+    if (typeTag(bytes) === "[object ArrayBuffer]") {
+      return Array.from(new Uint8Array(bytes));
+    }
+    if (ArrayBuffer.isView(bytes)) {
+      return Array.from(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
+    }
+    return bytes;
+  };
+  // A held picture: its resource id and what can be asked about it.
+  const heldImage = (rid) => freeze({
+    rid,
+    size: () => imageCommand("size", { rid }),
+    rgba: () => imageCommand("rgba", { rid }),
+    close: () => resources.close(rid),
+  });
+  const image = freeze({
+    fromRgba: async (rgba, width, height) => heldImage(await imageCommand("new", { rgba: byteList(rgba), width, height })),
+    fromBytes: async (bytes) => heldImage(await imageCommand("from_bytes", { bytes: byteList(bytes) })),
+    fromPath: async (text) => heldImage(await imageCommand("from_path", { path: text })),
+    // An image object for a resource id the page already holds.
+    fromRid: heldImage,
+  });
+
   // --- event --------------------------------------------------------------------------------------
   const eventCommand = module("event");
   // The event module's page script runs after this one; it is looked up when first needed.
@@ -120,7 +153,7 @@
   });
 
   Object.defineProperty(window, "__VELMORA__", {
-    value: freeze({ core, app, path, event, window: currentWindow }),
+    value: freeze({ core, app, path, image, resources, event, window: currentWindow }),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -12,7 +12,8 @@
 namespace velmora {
 
 // A backend's implementations of what the modules need from a window shell. The event router is
-// made by the backend around its event sink, because the backend also emits through it (drops).
+// made by the backend around its event sink, because the backend also emits through it (drops);
+// the record of dropped files is filled by the backend and must outlive the modules.
 struct StandardModuleHosts {
   std::shared_ptr<WindowHost> windows;
   std::shared_ptr<EventRouter> events;

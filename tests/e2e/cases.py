@@ -216,10 +216,9 @@ def module_acl(ctx):
     """An allowed module command answers on the station's pages (any path, query, fragment) and is
     refused from a second loopback origin and from the station's host over plain http; "greet" is
     not subject to the table and answers everywhere."""
-    # The window shell registers no "window" module yet, so an allowed call of it gets past the
-    # table and stops at the module lookup; "open" shows the same with a module that exists,
-    # failing at its own scope so that nothing is launched.
-    allowed = [call("window title", "plugin:window|title", {}, rejects("plugin window not found")),
+    # An allowed call shows itself past the table by the module's own answer; "open" fails at its
+    # own scope so that nothing is launched.
+    allowed = [call("window title", "plugin:window|title", {}, resolves(WINDOW_TITLE)),
                call("shell open", "plugin:shell|open", {"path": "ftp://x/"}, outside_scope()),
                call("greet", "greet", {"name": "Ada"}, greeting("Ada"))]
     refused = [call("window title", "plugin:window|title", {}, not_allowed("plugin:window|title")),
@@ -473,12 +472,29 @@ def app_and_path_calls():
     ]
 
 
+def image_calls():
+    """One 1 x 1 picture made, looked at and closed (ids count from 1 in a fresh run), and the
+    image commands' own refusals."""
+    refused = "refused to read /etc/hostname: pages may read only files the user dropped on the window in this run"
+    return [
+        call("image new", "plugin:image|new", {"rgba": [255, 0, 0, 255], "width": 1, "height": 1}, resolves(1)),
+        call("image size", "plugin:image|size", {"rid": 1}, resolves({"width": 1, "height": 1})),
+        call("image rgba", "plugin:image|rgba", {"rid": 1}, resolves_with(lambda v: v == "bytes:255,0,0,255", "its bytes")),
+        call("resources close", "plugin:resources|close", {"rid": 1}, resolves(None)),
+        call("resources close again", "plugin:resources|close", {"rid": 1},
+             rejects("resource id 1 is not held (closed, or never made)")),
+        call("image from_bytes", "plugin:image|from_bytes", {"bytes": [1, 2, 3]},
+             rejects("unsupported image format: expected PNG or ICO")),
+        call("image from_path", "plugin:image|from_path", {"path": "/etc/hostname"}, rejects(refused)),
+    ]
+
+
 @case
 def allowed_commands_answer(ctx):
     """Every command the permission table allows answers on the station's page with a value or one
     of its own errors, never "not found" nor the table's refusal; the program's name and version are
     right, and the window's answers describe the window on the screen."""
-    calls = app_and_path_calls() + window_calls() + event_calls()
+    calls = app_and_path_calls() + image_calls() + window_calls() + event_calls()
     run_calls(ctx.run("calls.html"), {"1": (calls, None)})
 
 

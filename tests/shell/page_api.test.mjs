@@ -165,3 +165,20 @@ test('app and path wrappers send the argument records the reference page names',
     { cmd: 'plugin:path|is_absolute', args: { path: '/m' } },
   ]);
 });
+
+test('image wrappers send bytes as number lists and give back an object for the resource id', async () => {
+  const { api, calls } = load((cmd) => (cmd.startsWith('plugin:image|from') || cmd === 'plugin:image|new' ? 7 : null));
+  const made = await api.image.fromRgba(new Uint8Array([1, 2, 3, 4, 5]).subarray(1), 1, 1);
+  assert.equal(made.rid, 7);
+  await api.image.fromBytes(new Uint8Array([137, 80]).buffer);
+  await api.image.fromPath('/home/ada/cover.png');
+  await made.size();
+  await made.close();
+  assert.deepEqual(calls, [
+    { cmd: 'plugin:image|new', args: { rgba: [2, 3, 4, 5], width: 1, height: 1 } },
+    { cmd: 'plugin:image|from_bytes', args: { bytes: [137, 80] } },
+    { cmd: 'plugin:image|from_path', args: { path: '/home/ada/cover.png' } },
+    { cmd: 'plugin:image|size', args: { rid: 7 } },
+    { cmd: 'plugin:resources|close', args: { rid: 7 } },
+  ]);
+});
