@@ -541,6 +541,8 @@ def window_state_and_drag_region(ctx):
     for clicks, maximized in ((0, True), (1, False), (2, True)):
         since = len(state_reports(run))
         if clicks:
+            # Past the double-click time, so the engine counts this one afresh, not as clicks 3 and 4.
+            time.sleep(1)
             run.dblclick(*spot)
         else:
             since = 0
