@@ -205,19 +205,12 @@ int main(int argc, char **argv) {
              p & img->blue_mask);
       XDestroyImage(img);
     }
-  } else if (strcmp(verb, "click") == 0 && argc > 4) {
+  } else if ((strcmp(verb, "click") == 0 || strcmp(verb, "dblclick") == 0) && argc > 4) {
     int root_x, root_y;
     Window child;
     XTranslateCoordinates(dpy, win, attrs.root, x, y, &root_x, &root_y, &child);
     XTestFakeMotionEvent(dpy, DefaultScreen(dpy), root_x, root_y, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, True, 30);
-    XTestFakeButtonEvent(dpy, 1, False, 30);
-  } else if (strcmp(verb, "dblclick") == 0 && argc > 4) {
-    int root_x, root_y;
-    Window child;
-    XTranslateCoordinates(dpy, win, attrs.root, x, y, &root_x, &root_y, &child);
-    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), root_x, root_y, CurrentTime);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = strcmp(verb, "dblclick") == 0 ? 2 : 1; i > 0; --i) {
       XTestFakeButtonEvent(dpy, 1, True, 30);
       XTestFakeButtonEvent(dpy, 1, False, 30);
     }
