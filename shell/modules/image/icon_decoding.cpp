@@ -38,7 +38,7 @@ void read_pixel(std::span<const std::uint8_t> row, std::uint32_t x, std::uint16_
   out[3] = 255;
 }
 
-ImagePixels decode_bitmap(std::span<const std::uint8_t> bitmap) {
+RgbaImage decode_bitmap(std::span<const std::uint8_t> bitmap) {
   const std::uint32_t header_size = read_u32(bitmap, 0);
   if (header_size < 40 || header_size > bitmap.size()) corrupt("bitmap header of " + std::to_string(header_size) + " bytes");
   const auto width = static_cast<std::int32_t>(read_u32(bitmap, 4));
@@ -66,7 +66,7 @@ ImagePixels decode_bitmap(std::span<const std::uint8_t> bitmap) {
   if (!has_mask && bits != 32) corrupt("bitmap mask truncated");
 
   const std::span<const std::uint8_t> palette = bitmap.subspan(header_size, static_cast<std::size_t>(palette_entries * 4));
-  ImagePixels pixels{static_cast<std::uint32_t>(width), height, {}};
+  RgbaImage pixels{static_cast<std::uint32_t>(width), height, {}};
   pixels.rgba.resize(std::size_t{pixels.width} * height * 4);
   bool any_alpha = false;
   for (std::uint32_t y = 0; y < height; ++y) {
@@ -94,7 +94,7 @@ ImagePixels decode_bitmap(std::span<const std::uint8_t> bitmap) {
 
 }  // namespace
 
-ImagePixels decode_icon_bitmap(std::span<const std::uint8_t> bitmap) {
+RgbaImage decode_icon_bitmap(std::span<const std::uint8_t> bitmap) {
   try {
     return decode_bitmap(bitmap);
   } catch (const std::out_of_range&) {
@@ -102,7 +102,7 @@ ImagePixels decode_icon_bitmap(std::span<const std::uint8_t> bitmap) {
   }
 }
 
-ImagePixels decode_icon_image(std::span<const std::uint8_t> file) {
+RgbaImage decode_icon_image(std::span<const std::uint8_t> file) {
   std::vector<IconFileEntry> entries;
   try {
     entries = read_icon_directory(file);

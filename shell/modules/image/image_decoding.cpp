@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-ImagePixels decode_image(std::span<const std::uint8_t> bytes) {
+RgbaImage decode_image(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kMaxEncodedImageBytes) {
     throw CommandFailure("image file too large: " + std::to_string(bytes.size()) + " bytes; at most " +
                          std::to_string(kMaxEncodedImageBytes));

@@ -1,7 +1,7 @@
 // Encoded images to RGBA: PNG and ICO, told apart by their first bytes.
 #pragma once
 
-#include "shell/modules/image/image_pixels.hpp"
+#include "shell/modules/image/image_bounds.hpp"
 
 #include <cstdint>
 #include <span>
@@ -10,6 +10,6 @@ namespace velmora {
 
 // Throws CommandFailure with a text for pages: input over kMaxEncodedImageBytes, a format other
 // than PNG or ICO, a corrupt or truncated file, a picture beyond the bounds.
-ImagePixels decode_image(std::span<const std::uint8_t> bytes);
+RgbaImage decode_image(std::span<const std::uint8_t> bytes);
 
 }  // namespace velmora

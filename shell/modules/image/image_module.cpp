@@ -59,7 +59,7 @@ bool ImageModule::handle(CommandCall& call, Responder& responder) {
     answer_call(responder, [&] { responder.resolve_bytes(held(call)->pixels().rgba); });
   } else if (command == "size") {
     answer_call(responder, [&] {
-      const ImagePixels& pixels = held(call)->pixels();
+      const RgbaImage& pixels = held(call)->pixels();
       responder.resolve({{"width", pixels.width}, {"height", pixels.height}});
     });
   } else {
@@ -68,13 +68,13 @@ bool ImageModule::handle(CommandCall& call, Responder& responder) {
   return true;
 }
 
-ResourceTable::Id ImageModule::hold(ImagePixels pixels) {
+ResourceTable::Id ImageModule::hold(RgbaImage pixels) {
   return resources_->add(std::make_shared<const HeldImage>(std::move(pixels)));
 }
 
 ResourceTable::Id ImageModule::make_from_rgba(const CommandCall& call) {
   RawBytes rgba = *take(read_byte_list_argument(call, "rgba", Presence::required, "a sequence of bytes",
-                                                static_cast<std::size_t>(kMaxImagePixels * 4)));
+                                                static_cast<std::size_t>(kMaxRgbaImage * 4)));
   const auto width = *take(read_integer_argument(call, "width", Presence::required, "a width from 1 to 16384", 1, kMaxImageSide));
   const auto height = *take(read_integer_argument(call, "height", Presence::required, "a height from 1 to 16384", 1, kMaxImageSide));
   check_image_size(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));

@@ -26,7 +26,7 @@ class ImageModule final : public CommandModule {
   bool handle(CommandCall& call, Responder& responder) override;
 
  private:
-  [[nodiscard]] ResourceTable::Id hold(ImagePixels pixels);
+  [[nodiscard]] ResourceTable::Id hold(RgbaImage pixels);
   [[nodiscard]] ResourceTable::Id make_from_rgba(const CommandCall& call);
   [[nodiscard]] ResourceTable::Id read_from_path(const CommandCall& call);
   [[nodiscard]] std::shared_ptr<const HeldImage> held(const CommandCall& call) const;

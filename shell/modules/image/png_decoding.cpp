@@ -32,12 +32,12 @@ bool has_png_signature(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
 }
 
-ImagePixels decode_png_image(std::span<const std::uint8_t> file) {
+RgbaImage decode_png_image(std::span<const std::uint8_t> file) {
   PngRecord record;
   if (!png_image_begin_read_from_memory(&record.image, file.data(), file.size())) fail(record.image);
   check_image_size(record.image.width, record.image.height);
   record.image.format = PNG_FORMAT_RGBA;
-  ImagePixels pixels{record.image.width, record.image.height, {}};
+  RgbaImage pixels{record.image.width, record.image.height, {}};
   pixels.rgba.resize(PNG_IMAGE_SIZE(record.image));
   if (!png_image_finish_read(&record.image, nullptr, pixels.rgba.data(), 0, nullptr)) fail(record.image);
   return pixels;

@@ -1,7 +1,7 @@
 // PNG files decoded to RGBA within the image bounds, through libpng.
 #pragma once
 
-#include "shell/modules/image/image_pixels.hpp"
+#include "shell/modules/image/image_bounds.hpp"
 
 #include <cstdint>
 #include <span>
@@ -13,6 +13,6 @@ bool has_png_signature(std::span<const std::uint8_t> bytes);
 
 // Any PNG, converted to 8-bit straight-alpha RGBA. Throws CommandFailure for a corrupt or
 // truncated file ("corrupt PNG: ...") or one beyond the bounds.
-ImagePixels decode_png_image(std::span<const std::uint8_t> file);
+RgbaImage decode_png_image(std::span<const std::uint8_t> file);
 
 }  // namespace velmora

@@ -23,7 +23,7 @@ Bytes png_file() { return read_file_bytes(VELMORA_SOURCE_DIR "/resources/icons/3
 
 std::string failure_of(std::span<const std::uint8_t> bytes) {
   try {
-    const ImagePixels pixels = decode_image(bytes);
+    const RgbaImage pixels = decode_image(bytes);
     return "decoded " + std::to_string(pixels.width) + " x " + std::to_string(pixels.height);
   } catch (const CommandFailure& failure) {
     return failure.what();
@@ -90,7 +90,7 @@ Bytes icon_of(const Bytes& image, std::uint32_t side) {
 }
 
 TEST(ImageDecoding, ThePngOfTheIconFileGivesTheDefaultWindowIcon) {
-  const ImagePixels pixels = decode_image(icon_file());  // its largest image, a 256-pixel PNG
+  const RgbaImage pixels = decode_image(icon_file());  // its largest image, a 256-pixel PNG
   const WindowIcon icon = default_window_icon();
   ASSERT_EQ(pixels.width, icon.width);
   ASSERT_EQ(pixels.height, icon.height);
@@ -98,12 +98,12 @@ TEST(ImageDecoding, ThePngOfTheIconFileGivesTheDefaultWindowIcon) {
 }
 
 TEST(ImageDecoding, TheIconFilesBitmapsDecodeToTheSamePicturesAsPng) {
-  const ImagePixels png = decode_image(png_file());
+  const RgbaImage png = decode_image(png_file());
   ASSERT_EQ(png.width, 32u);
   const Bytes file = icon_file();
   for (const IconFileEntry& entry : read_icon_directory(file)) {
     if (entry.width != 32) continue;
-    const ImagePixels bmp = decode_icon_bitmap(entry.bytes);
+    const RgbaImage bmp = decode_icon_bitmap(entry.bytes);
     ASSERT_EQ(bmp.width, 32u);
     ASSERT_EQ(bmp.height, 32u);
     EXPECT_TRUE(bmp.rgba == png.rgba);
@@ -113,20 +113,20 @@ TEST(ImageDecoding, TheIconFilesBitmapsDecodeToTheSamePicturesAsPng) {
 TEST(ImageDecoding, PalettedAndTrueColourBitmapsTakeTheirAlphaFromTheMask) {
   // 1 bit a pixel, 3 x 2: palette black, white; the mask makes the middle column transparent.
   const Bytes palette{0, 0, 0, 0, 255, 255, 255, 0};
-  const ImagePixels one_bit = decode_icon_bitmap(
+  const RgbaImage one_bit = decode_icon_bitmap(
       bitmap(3, 2, 1, palette, {{0b10100000, 0, 0, 0}, {0b01000000, 0, 0, 0}}, {{0b01000000, 0, 0, 0}, {0b01000000, 0, 0, 0}}));
   EXPECT_EQ(one_bit.rgba, (Bytes{255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255,  //
                                  0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255}));
   // 4 bits a pixel with a two-colour palette: index 5 lies past it and draws black.
-  const ImagePixels four_bit =
+  const RgbaImage four_bit =
       decode_icon_bitmap(bitmap(2, 1, 4, {10, 20, 30, 0, 40, 50, 60, 0}, {{0x15, 0, 0, 0}}, {{0, 0, 0, 0}}));
   EXPECT_EQ(four_bit.rgba, (Bytes{60, 50, 40, 255, 0, 0, 0, 255}));
   // 24 bits a pixel: blue, green, red; rows padded to four bytes.
-  const ImagePixels true_colour =
+  const RgbaImage true_colour =
       decode_icon_bitmap(bitmap(1, 2, 24, {}, {{1, 2, 3, 0}, {4, 5, 6, 0}}, {{0, 0, 0, 0}, {0x80, 0, 0, 0}}));
   EXPECT_EQ(true_colour.rgba, (Bytes{3, 2, 1, 255, 6, 5, 4, 0}));
   // 32 bits a pixel with its alpha in use: the mask plays no part, and may be left out.
-  const ImagePixels alpha = decode_icon_bitmap(bitmap(1, 1, 32, {}, {{1, 2, 3, 128}}, {}));
+  const RgbaImage alpha = decode_icon_bitmap(bitmap(1, 1, 32, {}, {{1, 2, 3, 128}}, {}));
   EXPECT_EQ(alpha.rgba, (Bytes{3, 2, 1, 128}));
   EXPECT_EQ(decode_image(icon_of(bitmap(1, 1, 32, {}, {{1, 2, 3, 0}}, {{0x00, 0, 0, 0}}), 1)).rgba, (Bytes{3, 2, 1, 255}));
 }

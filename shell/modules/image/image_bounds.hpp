@@ -1,23 +1,17 @@
-// A decoded picture, and the bounds every picture the host holds for a page stays within.
+// The bounds every picture the host holds for a page stays within.
 #pragma once
+
+#include "resources/rgba_image.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace velmora {
-
-// Rows top-down, four bytes a pixel: red, green, blue, straight alpha.
-struct ImagePixels {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
-};
 
 // 4096 x 4096 pixels (64 MiB of RGBA) at most, and at most 16384 on a side; checked before any
 // pixel memory is taken, so a small file that claims a huge picture costs nothing.
 inline constexpr std::uint32_t kMaxImageSide = 16384;
-inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{4096} * 4096;
+inline constexpr std::uint64_t kMaxRgbaImage = std::uint64_t{4096} * 4096;
 
 // An encoded image (PNG or ICO) is read from at most 16 MiB.
 inline constexpr std::size_t kMaxEncodedImageBytes = std::size_t{16} * 1024 * 1024;
