@@ -16,7 +16,7 @@ packages=(
   # a virtual display, screenshots and the end-to-end harness
   libx11-dev libxtst-dev xvfb xauth imagemagick xdotool openbox openssl python3 gstreamer1.0-tools dbus-x11 desktop-file-utils
   # the Windows build and its tests
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )
 
 # The page scripts' tests run under Node; any installed Node will do.
