@@ -20,15 +20,15 @@ std::uint8_t dimension_to_byte(std::uint32_t value) {
 
 }  // namespace
 
-std::vector<IconFileImage> read_icon_file(std::span<const std::uint8_t> file) {
+std::vector<IconFileEntry> read_icon_directory(std::span<const std::uint8_t> file) {
   if (file.size() < header_size) throw IconFileError("icon file shorter than its header");
   if (read_u16(file, 0) != 0 || read_u16(file, 2) != 1) throw IconFileError("not an icon file");
   const std::size_t count = read_u16(file, 4);
   if (count == 0) throw IconFileError("icon file holds no image");
   if (file.size() < header_size + count * entry_size) throw IconFileError("icon directory truncated");
 
-  std::vector<IconFileImage> images;
-  images.reserve(count);
+  std::vector<IconFileEntry> entries;
+  entries.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = header_size + i * entry_size;
     const std::uint64_t size = read_u32(file, at + 8);
@@ -36,13 +36,16 @@ std::vector<IconFileImage> read_icon_file(std::span<const std::uint8_t> file) {
     if (size == 0 || offset + size > file.size()) {
       throw IconFileError("icon image " + std::to_string(i + 1) + " lies outside the file");
     }
-    IconFileImage image;
-    image.width = dimension_from_byte(file[at]);
-    image.height = dimension_from_byte(file[at + 1]);
-    image.bits_per_pixel = read_u16(file, at + 6);
-    const auto first = file.begin() + static_cast<std::ptrdiff_t>(offset);
-    image.bytes.assign(first, first + static_cast<std::ptrdiff_t>(size));
-    images.push_back(std::move(image));
+    entries.push_back({dimension_from_byte(file[at]), dimension_from_byte(file[at + 1]), read_u16(file, at + 6),
+                       file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size))});
+  }
+  return entries;
+}
+
+std::vector<IconFileImage> read_icon_file(std::span<const std::uint8_t> file) {
+  std::vector<IconFileImage> images;
+  for (const IconFileEntry& entry : read_icon_directory(file)) {
+    images.push_back({entry.width, entry.height, entry.bits_per_pixel, {entry.bytes.begin(), entry.bytes.end()}});
   }
   return images;
 }

@@ -27,7 +27,21 @@ apt=(apt-get -o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$work
      -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o "APT::Sandbox::User=root")
 "${apt[@]}" -qq update
 version="$(dpkg-query -W -f='${source:Version}' "$binary_package" 2>/dev/null || true)"
-(cd "$work/download" && "${apt[@]}" -qq source --download-only "$source_package${version:+=$version}")
+# A security update may have replaced the installed version in the archive, and a mirror may lack
+# one index's files: then the archive's other versions are tried, newest first.
+fetch() { (cd "$work/download" && "${apt[@]}" -qq source --download-only "$source_package${1:+=$1}"); }
+if ! fetch "$version"; then
+  fetched=""
+  for other in $(apt-cache -o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$work/parts" \
+                   -o "Dir::State::Lists=$work/lists" showsrc "$source_package" |
+                 sed -n 's/^Version: //p' | sort -rV | uniq); do
+    [ "$other" = "$version" ] && continue
+    echo "$source_package $version cannot be fetched: trying $other"
+    rm -f "$work"/download/*
+    if fetch "$other"; then fetched="$other"; break; fi
+  done
+  [ -n "$fetched" ] || exit 1
+fi
 
 rm -rf "$destination.partial"
 mkdir -p "$destination.partial"

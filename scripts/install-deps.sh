@@ -18,7 +18,7 @@ packages=(
   # a private session bus for the single-instance and media-control tests, and a client for it
   dbus-daemon libglib2.0-bin
   # the Windows build and its tests
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )
 
 # The page scripts' tests run under Node; any installed Node will do.

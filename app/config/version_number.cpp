@@ -94,4 +94,12 @@ VersionParse parse_version(std::string_view text) {
   return version;
 }
 
+std::string version_text(const VersionNumber& version) {
+  std::string text =
+      std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
+  if (!version.preRelease.empty()) text += "-" + version.preRelease;
+  if (!version.build.empty()) text += "+" + version.build;
+  return text;
+}
+
 }  // namespace velmora

@@ -24,4 +24,7 @@ using VersionParse = std::variant<VersionNumber, std::string>;
 // Accepts semantic-version texts such as "0.0.1" or "1.2.3-rc.1+exp.sha".
 VersionParse parse_version(std::string_view text);
 
+// The text parse_version reads back to the same number: "0.0.1", "1.2.3-rc.1+exp.sha".
+std::string version_text(const VersionNumber& version);
+
 }  // namespace velmora

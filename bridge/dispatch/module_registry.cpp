@@ -13,10 +13,16 @@ void ModuleRegistry::add(std::shared_ptr<CommandModule> module) {
   modules_.insert_or_assign(std::move(name), std::move(module));
 }
 
+void ModuleRegistry::add_all(ModuleRegistry other) {
+  for (const auto& name : other.order_) add(std::move(other.modules_.at(name)));
+}
+
 CommandModule* ModuleRegistry::find(std::string_view name) const {
   const auto found = modules_.find(name);
   return found == modules_.end() ? nullptr : found->second.get();
 }
+
+std::vector<std::string_view> ModuleRegistry::names() const { return {order_.begin(), order_.end()}; }
 
 std::vector<std::string_view> ModuleRegistry::page_scripts() const {
   std::vector<std::string_view> scripts;

@@ -16,7 +16,13 @@ class ModuleRegistry {
   // A module whose name is already registered replaces the earlier one.
   void add(std::shared_ptr<CommandModule> module);
 
+  // Takes over every module of `other`, in its registration order, by the rule of `add`.
+  void add_all(ModuleRegistry other);
+
   [[nodiscard]] CommandModule* find(std::string_view name) const;
+
+  // The modules' names, in registration order.
+  [[nodiscard]] std::vector<std::string_view> names() const;
 
   // The modules' page scripts, in registration order, for the window shell to inject.
   [[nodiscard]] std::vector<std::string_view> page_scripts() const;

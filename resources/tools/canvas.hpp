@@ -1,7 +1,7 @@
 // A square drawing surface for the artwork: shapes given by signed distance, smoothed over one pixel.
 #pragma once
 
-#include "rgba_image.hpp"
+#include "resources/rgba_image.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // The bitmap form of an icon image: a 40-byte header, the colour pixels bottom-up, a 1-bit mask.
 #pragma once
 
-#include "rgba_image.hpp"
+#include "resources/rgba_image.hpp"
 
 #include <cstdint>
 #include <vector>

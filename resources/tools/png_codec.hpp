@@ -1,7 +1,7 @@
 // PNG files of 8-bit RGBA pictures, through libpng.
 #pragma once
 
-#include "rgba_image.hpp"
+#include "resources/rgba_image.hpp"
 
 #include <cstdint>
 #include <span>

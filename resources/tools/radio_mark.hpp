@@ -1,7 +1,7 @@
 // The application's artwork: a broadcast mast sending waves, on a rounded tile in the station's colours.
 #pragma once
 
-#include "rgba_image.hpp"
+#include "resources/rgba_image.hpp"
 
 #include <cstdint>
 

@@ -8,6 +8,7 @@
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
 #include "shell/gtk/download_handover.hpp"
+#include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
 #include "shell/gtk/second_start.hpp"
@@ -68,12 +69,16 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
     if (instance->another_is_running()) {
       return std::make_unique<SecondStart>(std::move(instance));
     }
+    // The shell's own modules first, in their fixed order, with the opener beside them.
+    GtkModuleHosts hosts = make_gtk_module_hosts();
+    ModuleRegistry modules =
+        register_shell_modules(context, hosts.standard, std::move(registrations.modules));
     auto bridge = std::make_unique<CommandBridge>(
-        make_invoke_key(), context.permissions, private_origin_classifier(),
-        std::move(registrations.modules), std::move(registrations.command_handler));
+        make_invoke_key(), context.permissions, private_origin_classifier(), std::move(modules),
+        std::move(registrations.command_handler));
     return std::make_unique<GtkWindowShell>(context, std::move(bridge),
                                             std::move(registrations.run_event_handler),
-                                            std::move(instance));
+                                            std::move(instance), std::move(hosts));
   } catch (const std::exception& failure) {
     return std::string(failure.what());
   }
@@ -81,10 +86,12 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
 
 GtkWindowShell::GtkWindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
                                RunEventHandler on_run_event,
-                               std::unique_ptr<ApplicationInstance> instance)
+                               std::unique_ptr<ApplicationInstance> instance,
+                               GtkModuleHosts module_hosts)
     : context_(context),
       bridge_(std::move(bridge)),
       on_run_event_(std::move(on_run_event)),
+      module_hosts_(std::move(module_hosts)),
       channel_(*bridge_),
       instance_(std::move(instance)) {
   // A later start asked for the window: restore it from the taskbar and give it the focus.
@@ -161,8 +168,10 @@ void GtkWindowShell::create_window_with_web_view(const WindowConfig& entry) {
   const std::vector<std::string_view> module_scripts = bridge_->modules().page_scripts();
   WebKitWebView* view = create_web_view(
       web_context(), entry,
-      document_start_scripts(context_.config.app.exposeGlobalApi, module_scripts));
+      document_start_scripts(context_.config.app.exposeGlobalApi, module_scripts),
+      {entry.label, module_hosts_.drops});
   channel_.add_caller(view, {entry.label, entry.label});
+  track_window(module_hosts_, {entry.label, window, view, entry.maximizable, entry.minimizable});
   show_offline_page_on_failure(view);
   watch_pages_for_tests(view);
   show_window(window, entry, GTK_WIDGET(view));

@@ -5,6 +5,7 @@
 #include "shell/gtk/application_instance.hpp"
 #include "shell/gtk/call_channel.hpp"
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/window_shell.hpp"
 
 #include <gtk/gtk.h>
@@ -18,7 +19,8 @@ namespace velmora {
 class GtkWindowShell final : public WindowShell {
  public:
   GtkWindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
-                 RunEventHandler on_run_event, std::unique_ptr<ApplicationInstance> instance);
+                 RunEventHandler on_run_event, std::unique_ptr<ApplicationInstance> instance,
+                 GtkModuleHosts module_hosts);
   ~GtkWindowShell() override;
 
  private:
@@ -34,6 +36,7 @@ class GtkWindowShell final : public WindowShell {
   const AppContext& context_;
   std::unique_ptr<CommandBridge> bridge_;
   RunEventHandler on_run_event_;
+  GtkModuleHosts module_hosts_;
   // Declared before the engine context and the views, whose signals point at it.
   CallChannel channel_;
   GObjectPtr<WebKitWebContext> web_context_;

@@ -4,6 +4,8 @@
 #include "shell/gtk/file_drop_guard.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 
+#include <utility>
+
 namespace velmora {
 namespace {
 
@@ -35,7 +37,8 @@ GObjectPtr<WebKitSettings> settings_for(const WindowConfig& window) {
 }  // namespace
 
 WebKitWebView* create_web_view(WebKitWebContext* context, const WindowConfig& window,
-                               const std::vector<std::string>& document_start_scripts) {
+                               const std::vector<std::string>& document_start_scripts,
+                               DropReporting drops) {
   const GObjectPtr<WebKitUserContentManager> content = content_with(document_start_scripts);
   const GObjectPtr<WebKitSettings> settings = settings_for(window);
   const GObjectPtr<WebKitWebsitePolicies> policies(
@@ -47,7 +50,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WindowConfig& wi
       window.incognito ? TRUE : FALSE, nullptr));
 
   if (window.dragDropEnabled) {
-    take_address_drops(view);
+    take_address_drops(view, std::move(drops.window_label), std::move(drops.events));
   }
   return view;
 }

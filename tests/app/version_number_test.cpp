@@ -20,6 +20,7 @@ TEST(ParseVersion, AcceptsCoreAndOptionalParts) {
     VersionParse parsed = parse_version(c.text);
     ASSERT_TRUE(std::holds_alternative<VersionNumber>(parsed)) << c.text << ": " << std::get<std::string>(parsed);
     EXPECT_EQ(std::get<VersionNumber>(parsed), c.expected) << c.text;
+    EXPECT_EQ(version_text(c.expected), c.text);
   }
 }
 

@@ -15,7 +15,7 @@ import wave
 from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
-from harness import Run
+from harness import WINDOW_TITLE, Run
 
 STATION = "https://localhost:47443/"
 DATA_FOLDER = "qz.velmora.radio"
@@ -246,10 +246,9 @@ def module_acl(ctx):
     """An allowed module command answers on the station's pages (any path, query, fragment) and is
     refused from a second loopback origin and from the station's host over plain http; "greet" is
     not subject to the table and answers everywhere."""
-    # The window shell registers no "window" module yet, so an allowed call of it gets past the
-    # table and stops at the module lookup; "open" shows the same with a module that exists,
-    # failing at its own scope so that nothing is launched.
-    allowed = [call("window title", "plugin:window|title", {}, rejects("plugin window not found")),
+    # An allowed call shows itself past the table by the module's own answer; "open" fails at its
+    # own scope so that nothing is launched.
+    allowed = [call("window title", "plugin:window|title", {}, resolves(WINDOW_TITLE)),
                call("shell open", "plugin:shell|open", {"path": "ftp://x/"}, outside_scope()),
                call("greet", "greet", {"name": "Ada"}, greeting("Ada"))]
     refused = [call("window title", "plugin:window|title", {}, not_allowed("plugin:window|title")),
@@ -731,7 +730,7 @@ def frames(ctx):
     engine reports it: about:blank and srcdoc frames that the station made count as the station;
     a sandboxed frame (even one loaded from the station), a data: frame and another site's frame
     are refused by the table. "greet" answers in all of them."""
-    station_calls = {"plugin:window|title": rejects("plugin window not found")}
+    station_calls = {"plugin:window|title": resolves(WINDOW_TITLE)}
     refused_calls = {"plugin:window|title": not_allowed("plugin:window|title")}
     calls = [{"label": "window title", "cmd": "plugin:window|title", "args": {}},
              {"label": "greet", "cmd": "greet", "args": {"name": "Ada"}}]
@@ -833,3 +832,286 @@ def downloads(ctx):
     finally:
         other_site.shutdown()
         other_site.server_close()
+
+
+# --- the window shell's modules ----------------------------------------------------------------------
+
+
+DISPATCH_FAILURE = re.compile(r"(Command \S+ not found|plugin \S+ not found|Command .* not allowed by ACL)")
+
+
+def answers(test=None, text="answers with a value or one of its own errors"):
+    """Resolves (with a value that passes `test`, if given), or rejects with the command's own text:
+    never the dispatcher's "not found" nor the table's refusal."""
+    def matches(outcome):
+        if outcome["state"] == "resolved":
+            return test is None or test(outcome.get("value"))
+        return outcome["state"] == "rejected" and not DISPATCH_FAILURE.fullmatch(outcome.get("error", ""))
+    matches.text = text
+    return matches
+
+
+def resolves_with(test, text):
+    def matches(outcome):
+        return outcome["state"] == "resolved" and test(outcome.get("value"))
+    matches.text = f"resolves with {text}"
+    return matches
+
+
+def is_position(value):
+    return isinstance(value, dict) and set(value) == {"x", "y"} and all(isinstance(v, int) for v in value.values())
+
+
+def is_size(value, width=None, height=None):
+    return (isinstance(value, dict) and set(value) == {"width", "height"}
+            and all(isinstance(v, int) and v >= 0 for v in value.values())
+            and (width is None or value == {"width": width, "height": height}))
+
+
+def is_screen(value):
+    """The Xvfb screen, 1280 x 800 at scale 1, as one monitor."""
+    return (isinstance(value, dict) and set(value) == {"name", "position", "size", "scale_factor"}
+            and value["position"] == {"x": 0, "y": 0} and is_size(value["size"], 1280, 800)
+            and value["scale_factor"] == 1)
+
+
+def window_calls():
+    flag = lambda expected: resolves(expected)  # noqa: E731
+    return [
+        call("title", "plugin:window|title", {}, resolves(WINDOW_TITLE)),
+        call("title by label", "plugin:window|title", {"label": "main"}, resolves(WINDOW_TITLE)),
+        call("scale_factor", "plugin:window|scale_factor", {}, resolves(1)),
+        call("inner_position", "plugin:window|inner_position", {}, resolves_with(is_position, "a position")),
+        call("outer_position", "plugin:window|outer_position", {}, resolves_with(is_position, "a position")),
+        call("inner_size", "plugin:window|inner_size", {}, resolves_with(is_size, "a size")),
+        call("outer_size", "plugin:window|outer_size", {}, resolves_with(is_size, "a size")),
+        call("is_fullscreen", "plugin:window|is_fullscreen", {}, flag(False)),
+        call("is_minimized", "plugin:window|is_minimized", {}, flag(False)),
+        call("is_maximized", "plugin:window|is_maximized", {}, resolves_with(lambda v: isinstance(v, bool), "a flag")),
+        call("is_focused", "plugin:window|is_focused", {}, resolves_with(lambda v: isinstance(v, bool), "a flag")),
+        call("is_decorated", "plugin:window|is_decorated", {}, flag(True)),
+        call("is_resizable", "plugin:window|is_resizable", {}, flag(True)),
+        call("is_maximizable", "plugin:window|is_maximizable", {}, flag(True)),
+        call("is_minimizable", "plugin:window|is_minimizable", {}, flag(True)),
+        call("is_closable", "plugin:window|is_closable", {}, flag(True)),
+        call("is_visible", "plugin:window|is_visible", {}, flag(True)),
+        call("theme", "plugin:window|theme", {}, resolves_with(lambda v: v in ("light", "dark"), '"light" or "dark"')),
+        call("current_monitor", "plugin:window|current_monitor", {}, resolves_with(is_screen, "the screen")),
+        call("primary_monitor", "plugin:window|primary_monitor", {}, resolves_with(is_screen, "the screen")),
+        call("available_monitors", "plugin:window|available_monitors", {},
+             resolves_with(lambda v: isinstance(v, list) and len(v) == 1 and is_screen(v[0]), "[the screen]")),
+        call("monitor_from_point", "plugin:window|monitor_from_point", {"x": 5, "y": 799.5},
+             resolves_with(is_screen, "the screen")),
+        call("monitor_from_point off screen", "plugin:window|monitor_from_point", {"x": -1, "y": 5}, resolves(None)),
+        call("cursor_position", "plugin:window|cursor_position", {}, resolves_with(is_position, "a position")),
+        call("a label of no window", "plugin:window|is_visible", {"label": "nosuch"},
+             rejects("window not found: no window has the label `nosuch`")),
+        call("a point that is no number", "plugin:window|monitor_from_point", {"x": "5", "y": 5},
+             rejects("invalid args `x` for command `monitor_from_point`: invalid type: ", ", expected a number")),
+        # Last: without a window manager the request changes nothing, and the call still answers.
+        call("internal_toggle_maximize", "plugin:window|internal_toggle_maximize", {}, resolves(None)),
+    ]
+
+
+def event_calls():
+    return [
+        call("listen", "plugin:event|listen", {"event": "velmora-e2e:x", "handler": 1},
+             resolves_with(lambda v: isinstance(v, int) and v > 0, "a listener id")),
+        call("unlisten", "plugin:event|unlisten", {"event": "velmora-e2e:x", "event_id": 1}, resolves(None)),
+        call("emit", "plugin:event|emit", {"event": "velmora-e2e:x", "payload": {"a": 1}}, resolves(None)),
+        call("emit_to", "plugin:event|emit_to", {"target": "main", "event": "velmora-e2e:x"}, resolves(None)),
+        call("a bad event name", "plugin:event|emit", {"event": "no spaces"},
+             rejects("invalid args `event` for command `emit`: event names may hold only letters, digits, "
+                     "`-`, `/`, `:` and `_`, and may not be empty")),
+    ]
+
+
+def app_and_path_calls():
+    is_text = lambda v: isinstance(v, str) and v != ""  # noqa: E731
+    return [
+        call("app name", "plugin:app|name", {}, resolves("Velmora Radio")),
+        call("app version", "plugin:app|version", {}, resolves("0.0.1")),
+        call("app shell_version", "plugin:app|shell_version", {},
+             resolves_with(lambda v: isinstance(v, str) and re.fullmatch(r"\d+\.\d+\.\d+", v), "a version")),
+        call("resolve_directory", "plugin:path|resolve_directory", {"directory": "app_cache"},
+             resolves_with(lambda v: is_text(v) and v.endswith("/qz.velmora.radio"), "the program's cache folder")),
+        call("resolve", "plugin:path|resolve", {"paths": ["/srv", "music", "../covers"]}, resolves("/srv/covers")),
+        call("normalize", "plugin:path|normalize", {"path": "a//b/../c/."}, resolves("a/c")),
+        call("join", "plugin:path|join", {"paths": ["covers", "front.png"]}, resolves("covers/front.png")),
+        call("dirname", "plugin:path|dirname", {"path": "/music/live/"}, resolves("/music")),
+        call("basename", "plugin:path|basename", {"path": "/music/set.ogg", "ext": ".ogg"}, resolves("set")),
+        call("extname", "plugin:path|extname", {"path": "set.tar.gz"}, resolves(".gz")),
+        call("is_absolute", "plugin:path|is_absolute", {"path": "/music"}, resolves(True)),
+        call("shell open", "plugin:shell|open", {"path": "ftp://x/"}, outside_scope()),
+    ]
+
+
+def image_calls():
+    """One 1 x 1 picture made, looked at and closed (ids count from 1 in a fresh run), and the
+    image commands' own refusals."""
+    refused = "refused to read /etc/hostname: pages may read only files the user dropped on the window in this run"
+    return [
+        call("image new", "plugin:image|new", {"rgba": [255, 0, 0, 255], "width": 1, "height": 1}, resolves(1)),
+        call("image size", "plugin:image|size", {"rid": 1}, resolves({"width": 1, "height": 1})),
+        call("image rgba", "plugin:image|rgba", {"rid": 1}, resolves_with(lambda v: v == "bytes:255,0,0,255", "its bytes")),
+        call("resources close", "plugin:resources|close", {"rid": 1}, resolves(None)),
+        call("resources close again", "plugin:resources|close", {"rid": 1},
+             rejects("resource id 1 is not held (closed, or never made)")),
+        call("image from_bytes", "plugin:image|from_bytes", {"bytes": [1, 2, 3]},
+             rejects("unsupported image format: expected PNG or ICO")),
+        call("image from_path", "plugin:image|from_path", {"path": "/etc/hostname"}, rejects(refused)),
+    ]
+
+
+@case
+def allowed_commands_answer(ctx):
+    """Every command the permission table allows answers on the station's page with a value or one
+    of its own errors, never "not found" nor the table's refusal; the program's name and version are
+    right, and the window's answers describe the window on the screen."""
+    calls = app_and_path_calls() + image_calls() + window_calls() + event_calls()
+    run_calls(ctx.run("calls.html"), {"1": (calls, None)})
+
+
+def state_reports(run):
+    return [r for r in run.station.reports if r.get("kind") == "state"]
+
+
+def wait_state(run, matches, since=0, timeout=20):
+    """Waits for a state report of shell.html, after the first `since`, that `matches`; returns it."""
+    deadline = time.monotonic() + timeout
+    count = since + 1
+    while True:
+        reports = run.station.wait_report("state", max(deadline - time.monotonic(), 0.1), count=count)
+        for report in reports[since:]:
+            if matches(report):
+                return report
+        count = len(reports) + 1
+        check(time.monotonic() < deadline, f"no state report matched; the page reported {reports}")
+
+
+@case
+def window_state_and_drag_region(ctx):
+    """Under a window manager the window opens maximized and its queries say so, its size that of
+    the window on the screen; a double click on a drag region restores it to 800 x 600 and a second
+    one maximizes it again."""
+    run = ctx.run("shell.html", window_manager=True)
+    run.start()
+    ready = run.station.wait_report("ready", LOAD)[0]
+    check("error" not in ready, f"the page failed: {ready.get('error')}")
+    check(ready["title"] == WINDOW_TITLE, f"title answered {ready['title']!r}")
+    check(ready["visible"] is True, "is_visible answered false")
+    scale = ready["scaleFactor"]
+    bar = ready["bar"]
+    spot = (round((bar["x"] + bar["width"] / 2) * ready["dpr"]), round((bar["y"] + bar["height"] / 2) * ready["dpr"]))
+
+    def on_screen(maximized):
+        def matches(report):
+            _, _, width, height = run.window()
+            restored = (width, height) == (800, 600)
+            return (report["maximized"] is maximized and restored is not maximized
+                    and report["innerSize"] == {"width": width * scale, "height": height * scale})
+        return matches
+
+    for clicks, maximized in ((0, True), (1, False), (2, True)):
+        since = len(state_reports(run))
+        if clicks:
+            # Past the double-click time, so the engine counts this one afresh, not as clicks 3 and 4.
+            time.sleep(1)
+            run.dblclick(*spot)
+        else:
+            since = 0
+        state = wait_state(run, on_screen(maximized), since)
+        check(state["token"] == ready["token"], "the page was replaced")
+
+
+@case
+def page_events(ctx):
+    """An event the page emits reaches its listeners, emit_to reaches the named window's only, a
+    stopped listener hears nothing more, and a bad name rejects."""
+    run = ctx.run("events.html")
+    run.start()
+    report = run.station.wait_report("events", LOAD)[0]
+    check("error" not in report, f"the page failed: {report.get('error')}")
+    check(report["heard"] == [{"event": "velmora-e2e/ping:1", "payload": {"n": 1, "text": "Ада \"<b>\"\n"}},
+                              {"event": "velmora-e2e/ping:1", "payload": 2}],
+          f"the first listener heard {report['heard']}")
+    check(report["alsoHeard"] == [{"n": 1, "text": "Ада \"<b>\"\n"}, 2, 4],
+          f"the second listener heard {report['alsoHeard']}")
+    bad = "invalid args `event` for command `emit`: event names may hold only letters, digits, `-`, `/`, `:` and `_`"
+    check(report["badName"]["state"] == "rejected" and report["badName"]["error"].startswith(bad),
+          f"a bad name: {report['badName']}")
+    check(report["badListen"]["state"] == "rejected"
+          and report["badListen"]["error"].startswith("invalid args `event` for command `listen`"),
+          f"listening to a bad name: {report['badListen']}")
+
+
+def write_png(path, width, height):
+    """A small opaque RGBA PNG."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + b"\x20\x40\x80\xff" * width for _ in range(height))
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+                     + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+@case
+def file_drop(ctx):
+    """A file dragged from another program onto the window reaches the page as drag-and-drop events
+    with its path and position, the page stays, and image|from_path reads that file and no other."""
+    run = ctx.run("shell.html")
+    dropped = run.dir / "dropped picture.png"
+    undropped = run.dir / "never dropped.png"
+    write_png(dropped, 3, 2)
+    write_png(undropped, 3, 2)
+    run.station.publish("/shell.json", {"undropped": str(undropped)})
+    run.start()
+    ready = run.station.wait_report("ready", LOAD)[0]
+    check("error" not in ready, f"the page failed: {ready.get('error')}")
+    _, _, width, height = run.window()
+    spot = (width // 2, height // 2)
+    answer = run.drop(*spot, dropped)
+    check(answer == "accepted", f"the window answered the drop with {answer!r}")
+
+    # The page reads the file once it hears of the drop; by then every drag event has been sent.
+    read = run.station.wait_report("read", LOAD)[0]
+    deadline = time.monotonic() + 10
+    while not any(r["event"]["type"] == "drop" for r in run.station.wait_report("drag", 10)):
+        check(time.monotonic() < deadline, "the drop event's report never arrived")
+        time.sleep(0.1)
+    drags = sorted(run.station.wait_report("drag", 0.1), key=lambda r: r["sequence"])
+    events = [r["event"] for r in drags]
+    kinds = [e["type"] for e in events]
+    check(kinds[0] == "enter" and kinds[-1] == "drop" and set(kinds[1:-1]) <= {"over"},
+          f"the page saw {kinds}, not enter, over..., drop")
+    scale = ready["scaleFactor"]
+    for event in events:
+        if "paths" in event:
+            check(event["paths"] == [str(dropped)], f"{event['type']} carried {event['paths']}")
+        position = event["position"]
+        check(abs(position["x"] - spot[0] * scale) <= 2 * scale and abs(position["y"] - spot[1] * scale) <= 2 * scale,
+              f"{event['type']} at {position}, the drop was at {spot}")
+    check("error" not in read, f"the page failed reading: {read.get('error')}")
+    check(read["dropped"]["state"] == "resolved", f"from_path of the dropped file: {read['dropped']}")
+    check(read["size"] == {"state": "resolved", "value": {"width": 3, "height": 2}}, f"its size: {read['size']}")
+    check(read["other"]["state"] == "rejected" and not DISPATCH_FAILURE.fullmatch(read["other"]["error"]),
+          f"from_path of a file nobody dropped: {read['other']}")
+    later = run.station.reports
+    check(all(r.get("token", ready["token"]) == ready["token"] for r in later), "the page was replaced by the drop")
+    check(all(r["href"] == STATION + "fixtures/shell.html" or r["href"] == STATION for r in later),
+          f"the window left the station's page: {[r['href'] for r in later]}")
+
+
+@case
+def private_origin_call(ctx):
+    """A module call from a page of the private origin is classified as local by the real engine
+    and answered; the e2e build serves that page beside the start page."""
+    run = ctx.run("calls.html")
+    run_calls(run, {"1": ([call("greet", "greet", {"name": "Ada"}, greeting("Ada"))],
+                          "velmora://localhost/e2e/local-call.html")})
+    local = run.station.wait_report("local", LOAD)[0]
+    check(local["href"] == "velmora://localhost/e2e/local-call.html", f"the call came from {local['href']}")
+    check(local["state"] == "resolved" and local["value"] == WINDOW_TITLE,
+          f"the local page's call of plugin:window|title: {local}")

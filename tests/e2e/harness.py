@@ -57,7 +57,7 @@ class Run:
     """Everything one case needs, torn down in `close` whatever happened."""
 
     def __init__(self, program, cert, key, root, xwin=None, hold_root=False, headers=None, display=True,
-                 fixtures=None, args=(), shared_cache=None):
+                 fixtures=None, args=(), shared_cache=None, window_manager=False):
         self.program = program
         self.shared_cache = shared_cache
         self.args = list(args)
@@ -67,6 +67,7 @@ class Run:
         self._log = None
         self.xvfb = None
         self.station = None
+        self.window_manager = None
         try:
             self.xvfb = Xvfb() if display else None
             self.station = Station(root, cert, key, hold_root=hold_root, headers=headers, fixtures=fixtures)
@@ -74,6 +75,8 @@ class Run:
             self.close()
             raise
         self.env = self._environment()
+        if window_manager and self.xvfb:
+            self._start_window_manager()
 
     def _environment(self):
         home = self.dir / "home"
@@ -103,6 +106,20 @@ class Run:
         else:
             env.pop("DISPLAY", None)
         return env
+
+    def _start_window_manager(self):
+        """Openbox, for cases about maximizing: without a window manager nobody acts on the request."""
+        if not shutil.which("openbox"):
+            self.close()
+            raise RuntimeError("openbox is not installed (scripts/install-deps.sh installs it)")
+        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdin=subprocess.DEVNULL,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # It is ready once it has published its desktops on the root window.
+        deadline = time.monotonic() + 15
+        while subprocess.run(["xdotool", "get_num_desktops"], env=self.env, capture_output=True).returncode != 0:
+            if time.monotonic() > deadline:
+                raise RuntimeError("openbox did not take the screen within 15 s")
+            time.sleep(0.1)
 
     # --- the program ----------------------------------------------------------------------------
 
@@ -179,8 +196,23 @@ class Run:
         return subprocess.run([str(self.xwin), *args], env=self.env, capture_output=True, text=True,
                               timeout=60)
 
+    def dblclick(self, x, y, title=WINDOW_TITLE):
+        assert self._xwin("dblclick", title, str(x), str(y)).returncode == 0, "double click failed"
+
+    def drop(self, x, y, path, title=WINDOW_TITLE):
+        """Drops the file on the window from outside (XDND); returns the window's answer."""
+        done = self._xwin("drop", title, str(x), str(y), str(path))
+        assert done.returncode == 0, f"the drop failed: {done.stderr.strip()}"
+        return done.stdout.strip()
+
     def close(self, keep=False):
         self.stop_program()
+        if self.window_manager:
+            self.window_manager.terminate()
+            try:
+                self.window_manager.wait(5)
+            except subprocess.TimeoutExpired:
+                self.window_manager.kill()
         if self.station:
             self.station.close()
         if self.xvfb:

@@ -1,6 +1,8 @@
-// A picture as the tools pass it around: rows top-down, red, green, blue, straight alpha.
+// A decoded picture, as the icon tools and the image module pass it around: rows top-down, red,
+// green, blue, straight alpha.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

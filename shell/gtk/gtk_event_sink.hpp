@@ -1,0 +1,21 @@
+// The event module's sink on WebKitGTK: calls the page's dispatcher with the event as an argument.
+#pragma once
+
+#include "shell/gtk/gtk_window_list.hpp"
+#include "shell/modules/event/event_sink.hpp"
+
+#include <memory>
+
+namespace velmora {
+
+class GtkEventSink final : public EventSink {
+ public:
+  explicit GtkEventSink(std::shared_ptr<const GtkWindowList> windows) : windows_(std::move(windows)) {}
+
+  void deliver(std::string_view webview_label, std::string_view message) override;
+
+ private:
+  std::shared_ptr<const GtkWindowList> windows_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,83 @@
+// The event module's commands: argument reading and the name rule in front of the router.
+#include "shell/modules/event/event_module.hpp"
+
+#include "bridge/dispatch/command_failure.hpp"
+#include "bridge/dispatch/read_argument.hpp"
+#include "shell/modules/event/event_name.hpp"
+#include "shell/modules/event/event_listeners_js.hpp"
+
+#include <stdexcept>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+// Page scripts count in doubles: ids stay below 2^53 so they survive the trip exactly.
+constexpr std::int64_t kLargestId = (std::int64_t{1} << 53) - 1;
+
+std::string event_name(const CommandCall& call) {
+  std::string name = *take(read_argument(call, "event", Presence::required, "a string"));
+  if (!is_valid_event_name(name)) throw CommandFailure(invalid_args_text("event", call.cmd, kInvalidEventNameDetail));
+  return name;
+}
+
+std::uint64_t id_argument(const CommandCall& call, std::string_view key) {
+  return static_cast<std::uint64_t>(
+      *take(read_integer_argument(call, key, Presence::required, "a listener id", 0, kLargestId)));
+}
+
+nlohmann::json payload(const CommandCall& call) {
+  return take(read_json_argument(call, "payload", Presence::optional)).value_or(nullptr);
+}
+
+}  // namespace
+
+EventModule::EventModule(std::shared_ptr<EventRouter> router) : router_(std::move(router)) {
+  if (!router_) throw std::invalid_argument("the event module needs a router");
+}
+
+std::string_view EventModule::page_script() const { return embedded::event_listeners_js; }
+
+bool EventModule::handle(CommandCall& call, Responder& responder) {
+  if (call.cmd == "listen") {
+    answer_call(responder, [&] { listen(call, responder); });
+  } else if (call.cmd == "unlisten") {
+    answer_call(responder, [&] { unlisten(call, responder); });
+  } else if (call.cmd == "emit") {
+    answer_call(responder, [&] { emit(call, responder, false); });
+  } else if (call.cmd == "emit_to") {
+    answer_call(responder, [&] { emit(call, responder, true); });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void EventModule::listen(const CommandCall& call, Responder& responder) {
+  std::string event = event_name(call);
+  const std::uint64_t handler = id_argument(call, "handler");
+  const ListenerPlace place{call.window_label, call.webview_label};
+  responder.resolve(router_->listen(place, std::move(event), handler));
+}
+
+// Removing a listener that is already gone is no failure: the page's wish holds either way.
+void EventModule::unlisten(const CommandCall& call, Responder& responder) {
+  const std::string event = event_name(call);
+  router_->unlisten(call.webview_label, event, id_argument(call, "event_id"));
+  responder.resolve(nullptr);
+}
+
+void EventModule::emit(const CommandCall& call, Responder& responder, bool to_target) {
+  std::optional<std::string> target;
+  if (to_target) target = take(read_argument(call, "target", Presence::required, "a string"));
+  const std::string event = event_name(call);
+  const nlohmann::json value = payload(call);
+  if (target) {
+    router_->emit_to(*target, event, value);
+  } else {
+    router_->emit(event, value);
+  }
+  responder.resolve(nullptr);
+}
+
+}  // namespace velmora

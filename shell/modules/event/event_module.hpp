@@ -1,0 +1,30 @@
+// The window shell's module "event": pages listen to, stop listening to and emit named events.
+#pragma once
+
+#include "bridge/dispatch/command_module.hpp"
+#include "shell/modules/event/event_router.hpp"
+
+#include <memory>
+#include <string_view>
+
+namespace velmora {
+
+class EventModule final : public CommandModule {
+ public:
+  explicit EventModule(std::shared_ptr<EventRouter> router);
+
+  [[nodiscard]] std::string_view name() const override { return "event"; }
+  bool handle(CommandCall& call, Responder& responder) override;
+
+  // Keeps the page's handlers and dispatches what the host delivers to them.
+  [[nodiscard]] std::string_view page_script() const override;
+
+ private:
+  void listen(const CommandCall& call, Responder& responder);
+  void unlisten(const CommandCall& call, Responder& responder);
+  void emit(const CommandCall& call, Responder& responder, bool to_target);
+
+  std::shared_ptr<EventRouter> router_;
+};
+
+}  // namespace velmora

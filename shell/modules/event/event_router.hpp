@@ -1,0 +1,60 @@
+// Who listens to which event, and handing emitted events to the pages that listen.
+#pragma once
+
+#include "shell/modules/event/event_sink.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// Where a listener lives: the page of one web view inside one window.
+struct ListenerPlace {
+  std::string window_label;
+  std::string webview_label;
+};
+
+class EventRouter {
+ public:
+  explicit EventRouter(std::shared_ptr<EventSink> sink);
+
+  // Registers the page's handler `handler` (an id the page chose) for `event`; returns the
+  // listener's id, unique for the run. The name must already be valid (is_valid_event_name).
+  std::uint64_t listen(const ListenerPlace& place, std::string event, std::uint64_t handler);
+
+  // Removes the listener `id` when it belongs to that web view's page and to `event`; a page
+  // cannot remove another page's listeners. Returns whether one was removed.
+  bool unlisten(std::string_view webview_label, std::string_view event, std::uint64_t id);
+
+  // To every listener of `event`.
+  void emit(std::string_view event, const nlohmann::json& payload);
+
+  // To the listeners of `event` whose window label or web-view label is `target`.
+  void emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload);
+
+  // A web view shows a new document (or is gone): its old page's listeners go with it.
+  void forget_webview(std::string_view webview_label);
+
+  [[nodiscard]] std::size_t listener_count() const { return listeners_.size(); }
+
+ private:
+  struct Listener {
+    std::uint64_t id;
+    std::uint64_t handler;
+    std::string event;
+    ListenerPlace place;
+  };
+
+  void deliver(const Listener& listener, const nlohmann::json& payload);
+
+  std::shared_ptr<EventSink> sink_;
+  std::vector<Listener> listeners_;
+  std::uint64_t next_id_ = 1;
+};
+
+}  // namespace velmora

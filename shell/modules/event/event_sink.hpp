@@ -1,0 +1,21 @@
+// What the "event" module needs from a window shell backend: a way to hand one event to a page.
+#pragma once
+
+#include <string_view>
+
+namespace velmora {
+
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+
+  // Hands `message`, the JSON text of {"event": name, "handler": id, "payload": value}, to
+  // `__VELMORA_EVENT_INTERNALS__.dispatch(message)` in the main world of the document that the
+  // web view with this label shows (the event module's page script defines that function). The
+  // text must reach the page as a value (an argument of a call, a posted message), never pasted
+  // into script source. No web view with that label, or a page that is gone: the event is dropped
+  // quietly, since nobody listens there any more.
+  virtual void deliver(std::string_view webview_label, std::string_view message) = 0;
+};
+
+}  // namespace velmora

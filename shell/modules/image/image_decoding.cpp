@@ -1,0 +1,25 @@
+// Chooses the decoder by signature, after the input's size is checked.
+#include "shell/modules/image/image_decoding.hpp"
+
+#include "bridge/dispatch/command_failure.hpp"
+#include "shell/modules/image/icon_decoding.hpp"
+#include "shell/modules/image/png_decoding.hpp"
+
+#include <string>
+
+namespace velmora {
+
+RgbaImage decode_image(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > kMaxEncodedImageBytes) {
+    throw CommandFailure("image file too large: " + std::to_string(bytes.size()) + " bytes; at most " +
+                         std::to_string(kMaxEncodedImageBytes));
+  }
+  if (has_png_signature(bytes)) return decode_png_image(bytes);
+  // The icon file's header: reserved 0, type 1 (icon), both 16-bit little-endian.
+  if (bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0) {
+    return decode_icon_image(bytes);
+  }
+  throw CommandFailure("unsupported image format: expected PNG or ICO");
+}
+
+}  // namespace velmora

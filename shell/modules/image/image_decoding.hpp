@@ -1,0 +1,15 @@
+// Encoded images to RGBA: PNG and ICO, told apart by their first bytes.
+#pragma once
+
+#include "shell/modules/image/image_bounds.hpp"
+
+#include <cstdint>
+#include <span>
+
+namespace velmora {
+
+// Throws CommandFailure with a text for pages: input over kMaxEncodedImageBytes, a format other
+// than PNG or ICO, a corrupt or truncated file, a picture beyond the bounds.
+RgbaImage decode_image(std::span<const std::uint8_t> bytes);
+
+}  // namespace velmora

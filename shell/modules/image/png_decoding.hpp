@@ -1,0 +1,18 @@
+// PNG files decoded to RGBA within the image bounds, through libpng.
+#pragma once
+
+#include "shell/modules/image/image_bounds.hpp"
+
+#include <cstdint>
+#include <span>
+
+namespace velmora {
+
+// Whether the bytes begin as every PNG file does.
+bool has_png_signature(std::span<const std::uint8_t> bytes);
+
+// Any PNG, converted to 8-bit straight-alpha RGBA. Throws CommandFailure for a corrupt or
+// truncated file ("corrupt PNG: ...") or one beyond the bounds.
+RgbaImage decode_png_image(std::span<const std::uint8_t> file);
+
+}  // namespace velmora

@@ -1,0 +1,108 @@
+// The path module's commands: each reads its arguments, applies one rule and answers with text.
+#include "shell/modules/path/path_module.hpp"
+
+#include "bridge/dispatch/command_failure.hpp"
+#include "bridge/dispatch/read_argument.hpp"
+
+#include <array>
+#include <stdexcept>
+
+namespace velmora {
+namespace {
+
+// The per-application folders: a standard folder joined with the identifier, then `below`.
+struct AppFolder {
+  std::string_view name;
+  StandardFolder base;
+  std::string_view below;
+};
+constexpr std::array<AppFolder, 5> kAppFolders{{
+    {"app_config", StandardFolder::config, ""},
+    {"app_data", StandardFolder::data, ""},
+    {"app_local_data", StandardFolder::local_data, ""},
+    {"app_cache", StandardFolder::cache, ""},
+    {"app_log", StandardFolder::local_data, "logs"},
+}};
+
+std::string known_directories() {
+  std::string names;
+  for (const auto& [folder, name] : kStandardFolderNames) names.append(names.empty() ? "" : ", ").append(name);
+  for (const AppFolder& folder : kAppFolders) names.append(", ").append(folder.name);
+  return names;
+}
+
+std::string text(const CommandCall& call, std::string_view key) {
+  return *take(read_argument(call, key, Presence::required, "a string"));
+}
+
+}  // namespace
+
+PathModule::PathModule(std::string identifier, PathPlatform platform)
+    : identifier_(std::move(identifier)), platform_(std::move(platform)) {
+  if (identifier_.empty()) throw std::invalid_argument("path module needs the application identifier");
+  if (!platform_.folder || !platform_.current_directory) {
+    throw std::invalid_argument("path module needs the platform's folders and current directory");
+  }
+}
+
+bool PathModule::handle(CommandCall& call, Responder& responder) {
+  const PathStyle style = platform_.style;
+  const std::string_view command = call.cmd;
+  const auto answer = [&](auto&& compute) {
+    answer_call(responder, [&] { responder.resolve(compute()); });
+    return true;
+  };
+
+  if (command == "resolve_directory") return answer([&] { return resolve_directory(call); });
+  if (command == "resolve") {
+    return answer([&] {
+      const auto paths = *take(read_text_list_argument(call, "paths", Presence::required, "a sequence"));
+      return resolve_paths(style, paths, platform_.current_directory());
+    });
+  }
+  if (command == "normalize") return answer([&] { return normalize_path(style, text(call, "path")); });
+  if (command == "join") {
+    return answer([&] {
+      return join_paths(style, *take(read_text_list_argument(call, "paths", Presence::required, "a sequence")));
+    });
+  }
+  if (command == "dirname") return answer([&] { return path_dirname(style, text(call, "path")); });
+  if (command == "extname") return answer([&] { return path_extname(style, text(call, "path")); });
+  if (command == "basename") {
+    return answer([&] {
+      const std::string path = text(call, "path");
+      const auto extension = take(read_argument(call, "ext", Presence::optional, "a string"));
+      return path_basename(style, path, extension ? std::optional<std::string_view>(*extension) : std::nullopt);
+    });
+  }
+  if (command == "is_absolute") return answer([&] { return is_absolute_path(style, text(call, "path")); });
+  return false;
+}
+
+std::string PathModule::resolve_directory(const CommandCall& call) const {
+  const std::string directory = text(call, "directory");
+  const auto below = take(read_argument(call, "path", Presence::optional, "a string"));
+  std::string folder = folder_path(directory);
+  if (!below || below->empty()) return folder;
+  const std::array<std::string, 2> parts{std::move(folder), *below};
+  return join_paths(platform_.style, parts);
+}
+
+std::string PathModule::folder_path(std::string_view directory) const {
+  const auto lookup = [&](StandardFolder folder, std::string_view name) {
+    std::optional<std::string> path = platform_.folder(folder);
+    if (!path) throw CommandFailure("no " + std::string(name) + " folder on this system");
+    return std::move(*path);
+  };
+  for (const auto& [folder, name] : kStandardFolderNames) {
+    if (name == directory) return lookup(folder, name);
+  }
+  for (const AppFolder& folder : kAppFolders) {
+    if (folder.name != directory) continue;
+    const std::array<std::string, 3> parts{lookup(folder.base, folder.name), identifier_, std::string(folder.below)};
+    return join_paths(platform_.style, parts);
+  }
+  throw CommandFailure("unknown directory " + std::string(directory) + ": expected one of " + known_directories());
+}
+
+}  // namespace velmora

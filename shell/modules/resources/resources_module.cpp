@@ -1,0 +1,30 @@
+// "close": the one command of the resources module.
+#include "shell/modules/resources/resources_module.hpp"
+
+#include "bridge/dispatch/command_failure.hpp"
+#include "bridge/dispatch/read_argument.hpp"
+
+#include <limits>
+#include <stdexcept>
+
+namespace velmora {
+
+ResourceTable::Id read_resource_id(const CommandCall& call) {
+  return static_cast<ResourceTable::Id>(*take(read_integer_argument(
+      call, "rid", Presence::required, "a resource id", 1, std::numeric_limits<ResourceTable::Id>::max())));
+}
+
+ResourcesModule::ResourcesModule(std::shared_ptr<ResourceTable> resources) : resources_(std::move(resources)) {
+  if (!resources_) throw std::invalid_argument("resources module needs the resource table");
+}
+
+bool ResourcesModule::handle(CommandCall& call, Responder& responder) {
+  if (call.cmd != "close") return false;
+  answer_call(responder, [&] {
+    resources_->close(read_resource_id(call));
+    responder.resolve(nullptr);
+  });
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,37 @@
+// Registering the standard modules in their fixed order.
+#include "shell/modules/standard_modules.hpp"
+
+#include "shell/modules/app/app_module.hpp"
+#include "shell/modules/event/event_module.hpp"
+#include "shell/modules/image/image_module.hpp"
+#include "shell/modules/menu/menu_module.hpp"
+#include "shell/modules/path/path_module.hpp"
+#include "shell/modules/resources/resources_module.hpp"
+#include "shell/modules/webview/webview_module.hpp"
+#include "shell/modules/window/window_module.hpp"
+
+#include <stdexcept>
+
+#include <utility>
+
+namespace velmora {
+
+ModuleRegistry register_shell_modules(const AppContext& context, const StandardModuleHosts& hosts,
+                                      ModuleRegistry app_modules) {
+  if (!hosts.dropped_files) throw std::invalid_argument("the image module needs the record of dropped files");
+  // Images are made by "image" and released by "resources": one table for both.
+  auto resources = std::make_shared<ResourceTable>(kHeldImagesBudget);
+  ModuleRegistry registry;
+  registry.add(std::make_shared<PathModule>(context.config.identifier, host_path_platform()));
+  registry.add(std::make_shared<EventModule>(hosts.events));
+  registry.add(std::make_shared<WindowModule>(hosts.windows));
+  registry.add(std::make_shared<WebviewModule>());
+  registry.add(std::make_shared<AppModule>(context.package_info));
+  registry.add(std::make_shared<ResourcesModule>(resources));
+  registry.add(std::make_shared<ImageModule>(resources, *hosts.dropped_files));
+  registry.add(std::make_shared<MenuModule>());
+  registry.add_all(std::move(app_modules));
+  return registry;
+}
+
+}  // namespace velmora

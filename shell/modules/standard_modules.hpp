@@ -1,0 +1,29 @@
+// The window shell's standard modules, registered while the application is built.
+#pragma once
+
+#include "app/app_context.hpp"
+#include "bridge/dispatch/module_registry.hpp"
+#include "shell/modules/dropped_files.hpp"
+#include "shell/modules/event/event_router.hpp"
+#include "shell/modules/window/window_host.hpp"
+
+#include <memory>
+
+namespace velmora {
+
+// A backend's implementations of what the modules need from a window shell. The event router is
+// made by the backend around its event sink, because the backend also emits through it (drops);
+// the record of dropped files is filled by the backend and must outlive the modules.
+struct StandardModuleHosts {
+  std::shared_ptr<WindowHost> windows;
+  std::shared_ptr<EventRouter> events;
+  std::shared_ptr<DroppedFiles> dropped_files;
+};
+
+// The standard modules in their fixed order (paths, events, windows, web views, application,
+// resources, images, menus; no tray module), then the application's own modules (the opener
+// "shell") beside them. Throws std::invalid_argument when a host is missing.
+[[nodiscard]] ModuleRegistry register_shell_modules(const AppContext& context, const StandardModuleHosts& hosts,
+                                                    ModuleRegistry app_modules);
+
+}  // namespace velmora

@@ -1,0 +1,154 @@
+// The event module: the name rule, routing to listening pages, and its commands' arguments.
+#include "module_call.hpp"
+
+#include "shell/modules/event/event_module.hpp"
+#include "shell/modules/event/event_name.hpp"
+#include "shell/modules/event/file_drop_events.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+// The edge that cannot run here is the page: the sink keeps what it would have been handed.
+struct Delivery {
+  std::string webview;
+  json message;
+};
+
+struct RecordingSink final : EventSink {
+  std::vector<Delivery> deliveries;
+  void deliver(std::string_view webview_label, std::string_view message) override {
+    deliveries.push_back({std::string(webview_label), json::parse(message)});
+  }
+};
+
+struct Fixture {
+  std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+  std::shared_ptr<EventRouter> router = std::make_shared<EventRouter>(sink);
+  EventModule module{router};
+
+  Reply call(std::string cmd, json args, std::string label = "main") {
+    CommandCall call;
+    call.cmd = std::move(cmd);
+    call.payload = std::move(args);
+    call.window_label = label;
+    call.webview_label = label;
+    Settlements settled;
+    Responder responder = settled.responder();
+    EXPECT_TRUE(module.handle(call, responder));
+    EXPECT_EQ(settled.count(), 1u);
+    return settled.only();
+  }
+};
+
+TEST(EventName, LettersDigitsAndFourMarks) {
+  for (const std::string name : {"a", "Z9", "velmora://drag-drop", "a_b-c/d:e", "0"}) {
+    EXPECT_TRUE(is_valid_event_name(name)) << name;
+  }
+  using namespace std::string_literals;
+  for (const std::string& name : {""s, " "s, "a b"s, "a.b"s, "name!"s, "ev\n"s, "событие"s, "a\0b"s, "*"s}) {
+    EXPECT_FALSE(is_valid_event_name(name)) << name;
+  }
+}
+
+TEST(EventModule, EmitReachesEveryListenerOfTheNameAndEmitToOnlyTheTarget) {
+  Fixture f;
+  const json main_id = value_of(f.call("listen", {{"event", "song"}, {"handler", 1}}, "main"));
+  f.call("listen", {{"event", "song"}, {"handler", 7}}, "other");
+  f.call("listen", {{"event", "news"}, {"handler", 2}}, "main");
+
+  EXPECT_EQ(value_of(f.call("emit", {{"event", "song"}, {"payload", {{"title", "Ода"}}}})), nullptr);
+  ASSERT_EQ(f.sink->deliveries.size(), 2u);
+  EXPECT_EQ(f.sink->deliveries[0].webview, "main");
+  EXPECT_EQ(f.sink->deliveries[0].message,
+            (json{{"event", "song"}, {"handler", 1}, {"payload", {{"title", "Ода"}}}}));
+  EXPECT_EQ(f.sink->deliveries[1].webview, "other");
+
+  f.sink->deliveries.clear();
+  f.call("emit_to", {{"target", "other"}, {"event", "song"}});
+  ASSERT_EQ(f.sink->deliveries.size(), 1u);
+  EXPECT_EQ(f.sink->deliveries[0].webview, "other");
+  EXPECT_EQ(f.sink->deliveries[0].message["payload"], nullptr);
+
+  f.sink->deliveries.clear();
+  // Another page cannot remove main's listener; main itself can.
+  f.call("unlisten", {{"event", "song"}, {"event_id", main_id}}, "other");
+  f.call("emit", {{"event", "song"}});
+  EXPECT_EQ(f.sink->deliveries.size(), 2u);
+  f.sink->deliveries.clear();
+  EXPECT_EQ(value_of(f.call("unlisten", {{"event", "song"}, {"event_id", main_id}}, "main")), nullptr);
+  f.call("emit", {{"event", "song"}});
+  ASSERT_EQ(f.sink->deliveries.size(), 1u);
+  EXPECT_EQ(f.sink->deliveries[0].webview, "other");
+}
+
+TEST(EventModule, ANewDocumentForgetsTheOldOnesListeners) {
+  Fixture f;
+  f.call("listen", {{"event", "song"}, {"handler", 1}}, "main");
+  f.router->forget_webview("main");
+  f.call("emit", {{"event", "song"}});
+  EXPECT_TRUE(f.sink->deliveries.empty());
+  EXPECT_EQ(f.router->listener_count(), 0u);
+}
+
+TEST(EventModule, RejectsBadArgumentsWithTheInvalidArgsText) {
+  Fixture f;
+  const std::string bad_name = "invalid args `event` for command `listen`: " + std::string(kInvalidEventNameDetail);
+  const std::vector<std::tuple<std::string, json, std::string>> cases{
+      {"listen", {{"event", "a b"}, {"handler", 1}}, bad_name},
+      {"listen", {{"event", ""}, {"handler", 1}}, bad_name},
+      {"listen", {{"handler", 1}}, "invalid args `event` for command `listen`: command listen missing required key event"},
+      {"listen", {{"event", "x"}}, "invalid args `handler` for command `listen`: command listen missing required key handler"},
+      {"listen", {{"event", "x"}, {"handler", -1}}, ""},
+      {"listen", {{"event", "x"}, {"handler", 1.5}}, ""},
+      {"emit", {{"event", "bad event"}}, "invalid args `event` for command `emit`: " + std::string(kInvalidEventNameDetail)},
+      {"emit_to", {{"event", "x"}}, "invalid args `target` for command `emit_to`: command emit_to missing required key target"},
+      {"unlisten", {{"event", "x"}, {"event_id", "1"}}, ""},
+  };
+  for (const auto& [command, args, text] : cases) {
+    const std::string rejection = rejection_of(f.call(command, args));
+    if (text.empty()) {
+      EXPECT_EQ(rejection.rfind("invalid args `", 0), 0u) << command << " " << args << ": " << rejection;
+    } else {
+      EXPECT_EQ(rejection, text) << command << " " << args;
+    }
+  }
+  EXPECT_EQ(f.router->listener_count(), 0u);
+  EXPECT_TRUE(f.sink->deliveries.empty());
+}
+
+TEST(EventModule, LeavesOtherCommandsToTheDispatcher) {
+  Fixture f;
+  EXPECT_FALSE(recognises(f.module, "listen_all"));
+}
+
+TEST(FileDropEvents, TellTheWindowsPagesAndRememberOnlyDroppedPaths) {
+  Fixture f;
+  auto dropped = std::make_shared<DroppedFiles>();
+  FileDropEvents drops(f.router, dropped);
+  for (const std::string_view name : {kDragEnterEvent, kDragOverEvent, kDragDropEvent, kDragLeaveEvent}) {
+    ASSERT_TRUE(is_valid_event_name(name));
+    f.call("listen", {{"event", name}, {"handler", 1}}, "main");
+  }
+  drops.enter("main", {"/home/u/a.png"}, {10, 20});
+  drops.over("main", {11, 21});
+  EXPECT_FALSE(dropped->contains("/home/u/a.png"));
+  drops.drop("main", {"/home/u/a.png"}, {12, 22});
+  drops.leave("elsewhere");
+  EXPECT_TRUE(dropped->contains("/home/u/a.png"));
+
+  ASSERT_EQ(f.sink->deliveries.size(), 3u);
+  EXPECT_EQ(f.sink->deliveries[0].message["payload"],
+            (json{{"paths", {"/home/u/a.png"}}, {"position", {{"x", 10}, {"y", 20}}}}));
+  EXPECT_EQ(f.sink->deliveries[1].message["payload"], (json{{"position", {{"x", 11}, {"y", 21}}}}));
+  EXPECT_EQ(f.sink->deliveries[2].message["event"], kDragDropEvent);
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,126 @@
+// The image and resources modules together, as pages use them: make, ask, read, close.
+#include "module_call.hpp"
+
+#include "resources/file_bytes.hpp"
+#include "shell/modules/image/image_module.hpp"
+#include "shell/modules/resources/resources_module.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+struct Modules {
+  DroppedFiles dropped;
+  std::shared_ptr<ResourceTable> table;
+  ImageModule image;
+  ResourcesModule resources;
+
+  explicit Modules(std::size_t budget = kHeldImagesBudget)
+      : table(std::make_shared<ResourceTable>(budget)), image(table, dropped), resources(table) {}
+};
+
+TEST(ImageModule, MakesAsksReadsAndClosesAnImage) {
+  Modules modules;
+  const std::vector<std::uint8_t> rgba{1, 2, 3, 4, 5, 6, 7, 8};
+  const json rid = value_of(call_module(modules.image, "new", json{{"rgba", rgba}, {"width", 2}, {"height", 1}}));
+  ASSERT_EQ(rid, 1);
+  EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", rid}})), (json{{"width", 2}, {"height", 1}}));
+  const Reply pixels = call_module(modules.image, "rgba", json{{"rid", rid}});
+  EXPECT_EQ(pixels.outcome, Reply::Outcome::success);
+  EXPECT_EQ(std::get<RawBytes>(pixels.value), rgba);
+  EXPECT_EQ(modules.table->held_bytes(), 8u);
+
+  EXPECT_EQ(value_of(call_module(modules.resources, "close", json{{"rid", rid}})), nullptr);
+  EXPECT_EQ(modules.table->held_bytes(), 0u);
+  const std::string gone = "resource id 1 is not held (closed, or never made)";
+  EXPECT_EQ(rejection_of(call_module(modules.image, "size", json{{"rid", rid}})), gone);
+  EXPECT_EQ(rejection_of(call_module(modules.image, "rgba", json{{"rid", rid}})), gone);
+  EXPECT_EQ(rejection_of(call_module(modules.resources, "close", json{{"rid", rid}})), gone);
+  EXPECT_EQ(rejection_of(call_module(modules.resources, "close", json{{"rid", 77}})),
+            "resource id 77 is not held (closed, or never made)");
+  // Ids are never reused: the closed id cannot reach the next image.
+  EXPECT_EQ(value_of(call_module(modules.image, "new", json{{"rgba", rgba}, {"width", 1}, {"height", 2}})), 2);
+}
+
+TEST(ImageModule, ChecksTheSizeOfNewImagesAgainstTheirBytes) {
+  Modules modules;
+  EXPECT_EQ(rejection_of(call_module(modules.image, "new", json{{"rgba", {1, 2, 3}}, {"width", 1}, {"height", 1}})),
+            "rgba holds 3 bytes, but a 1 x 1 image needs 4 (4 a pixel)");
+  EXPECT_EQ(rejection_of(call_module(modules.image, "new", json{{"rgba", json::array()}, {"width", 0}, {"height", 1}})),
+            "invalid args `width` for command `new`: invalid value: integer `0`, expected a width from 1 to 16384");
+  EXPECT_EQ(rejection_of(call_module(modules.image, "new", json{{"rgba", json::array()}, {"width", 8192}, {"height", 8192}})),
+            "image too large: 8192 x 8192 pixels; at most 16777216 pixels (4096 x 4096) and 16384 on a side");
+  EXPECT_EQ(rejection_of(call_module(modules.image, "new", json{{"width", 1}, {"height", 1}})),
+            "invalid args `rgba` for command `new`: command new missing required key rgba");
+  EXPECT_EQ(rejection_of(call_module(modules.image, "size", json{{"rid", "1"}})),
+            "invalid args `rid` for command `size`: invalid type: a string, expected a resource id");
+  EXPECT_EQ(modules.table->held_bytes(), 0u);
+}
+
+TEST(ImageModule, DecodesBytesAndRefusesBadOnes) {
+  Modules modules;
+  const auto png = read_file_bytes(VELMORA_SOURCE_DIR "/resources/icons/32x32.png");
+  const json rid = value_of(call_module(modules.image, "from_bytes", json{{"bytes", png}}));
+  EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", rid}})), (json{{"width", 32}, {"height", 32}}));
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_bytes", json{{"bytes", {1, 2, 3}}})),
+            "unsupported image format: expected PNG or ICO");
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_bytes", RawBytes(png))),
+            "invalid args `bytes` for command `from_bytes`: command from_bytes expected a value for key bytes but the "
+            "IPC call used a bytes payload");
+}
+
+TEST(ImageModule, ReadsOnlyFilesDroppedOnTheWindow) {
+  Modules modules;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmora-image-module-test";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path cover = folder / "cover.png";
+  std::filesystem::copy_file(VELMORA_SOURCE_DIR "/resources/icons/32x32.png", cover,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string path = cover.string();
+  const std::string refused = ": pages may read only files the user dropped on the window in this run";
+
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_path", json{{"path", path}})), "refused to read " + path + refused);
+  modules.dropped.add(path);
+  const json rid = value_of(call_module(modules.image, "from_path", json{{"path", path}}));
+  EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", rid}})), (json{{"width", 32}, {"height", 32}}));
+
+  // The same file by another spelling, or a file beside it, is not what was dropped.
+  const std::string other_spelling = (folder / ".." / folder.filename() / "cover.png").string();
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_path", json{{"path", other_spelling}})),
+            "refused to read " + other_spelling + refused);
+  // A dropped file that is gone by now, or a dropped folder, rejects without a read.
+  const std::string gone = (folder / "gone.png").string();
+  modules.dropped.add(gone);
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_path", json{{"path", gone}})).rfind("cannot read " + gone + ": ", 0), 0u);
+  modules.dropped.add(folder.string());
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_path", json{{"path", folder.string()}})),
+            "cannot read " + folder.string() + ": not a regular file");
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ImageModule, HoldsNoMoreThanItsBudget) {
+  Modules modules(12);
+  const json two_pixels{{"rgba", std::vector<std::uint8_t>(8, 9)}, {"width", 2}, {"height", 1}};
+  const json first = value_of(call_module(modules.image, "new", two_pixels));
+  EXPECT_EQ(rejection_of(call_module(modules.image, "new", two_pixels)),
+            "too much held: this resource needs 8 bytes, 4 of the 12 bytes pages may hold are left; close resources no "
+            "longer needed");
+  EXPECT_EQ(value_of(call_module(modules.resources, "close", json{{"rid", first}})), nullptr);
+  EXPECT_EQ(value_of(call_module(modules.image, "new", two_pixels)), 2);
+}
+
+TEST(ImageModule, RecognisesItsFiveCommandsAndResourcesItsOne) {
+  Modules modules;
+  EXPECT_FALSE(recognises(modules.image, "from_file"));
+  EXPECT_FALSE(recognises(modules.resources, "close_all"));
+  EXPECT_EQ(modules.image.name(), "image");
+  EXPECT_EQ(modules.resources.name(), "resources");
+}
+
+}  // namespace
+}  // namespace velmora::testing
