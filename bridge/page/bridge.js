@@ -1,18 +1,28 @@
 // The bridge object: carries a page's command calls to the host and settles their promises.
 //
-// The window shell runs this at the start of every top-level document, before any script of the
-// page, with the placeholder below replaced by a JSON object: the call endpoint, the caller's
-// window and web-view labels, and the run's invoke key. The key stays inside this closure; no
-// property of any object a page can reach holds it.
-(() => {
+// This file is one function expression. The window shell replaces the placeholder below with a
+// JSON object (the caller's window and web-view labels, the run's invoke key), evaluates the
+// expression in every document before any script of the page, and calls the function with its
+// transport. The key and the transport stay inside this closure; no property of any object a page
+// can reach holds either.
+//
+// The transport is the one piece a backend supplies:
+//   transport.ready()  whether calls can go now; until then they are held back, in call order;
+//   transport.post(key, cmd, callback, error, options, payload, onReply)  sends one call: the
+//     key, the command name exactly, the two reply identifiers, the options as JSON text or null,
+//     the arguments as JSON text (a string) or raw bytes (a Uint8Array), and a function the
+//     transport calls at most once with (kind, body): 0 resolves with the JSON text `body`,
+//     1 rejects with the JSON text `body`, 2 resolves with the ArrayBuffer `body`, and -1 tells
+//     that the host dropped the call, which then never settles.
+(function velmoraBridge(transport) {
   "use strict";
 
   const config = __VELMORA_BRIDGE_CONFIG__;
   const invokeKey = config.invokeKey;
-  const endpoint = config.endpoint;
 
   // Page scripts run after this one and may replace globals; keep what the bridge relies on.
-  const transport = typeof window.fetch === "function" ? window.fetch.bind(window) : null;
+  const ready = transport.ready.bind(transport);
+  const send = transport.post.bind(transport);
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const isView = ArrayBuffer.isView;
@@ -20,18 +30,23 @@
   const typeTag = Function.prototype.call.bind(Object.prototype.toString);
   const isArray = Array.isArray;
   const fromEntries = Object.fromEntries;
-  const encodeComponent = encodeURIComponent;
   const setTimer = window.setInterval.bind(window);
   const clearTimer = window.clearInterval.bind(window);
   const randomValues = window.crypto.getRandomValues.bind(window.crypto);
   const MapType = Map;
   const Uint8ArrayType = Uint8Array;
+  const Uint32ArrayType = Uint32Array;
+  const StringType = String;
+
+  const RESOLVED_JSON = 0;
+  const REJECTED_JSON = 1;
+  const RESOLVED_BYTES = 2;
 
   // Reply identifiers of the functions that settle each pending promise.
   const settlers = new MapType();
 
   function newReplyId() {
-    const id = new Uint32Array(1);
+    const id = new Uint32ArrayType(1);
     do {
       randomValues(id);
     } while (id[0] === 0 || settlers.has(id[0]));
@@ -56,6 +71,11 @@
     }
   }
 
+  function forget(ids) {
+    settlers.delete(ids.callback);
+    settlers.delete(ids.error);
+  }
+
   // Maps become plain objects, and header lists the record they stand for.
   function jsonReplacer(_key, value) {
     const tag = typeTag(value);
@@ -68,91 +88,54 @@
   // An ArrayBuffer, a typed-array view or an Array travels as raw bytes; anything else as JSON.
   function encodeArguments(args) {
     if (typeTag(args) === "[object ArrayBuffer]") {
-      return { type: "application/octet-stream", body: args };
+      return new Uint8ArrayType(args);
     }
     if (isView(args)) {
-      return {
-        type: "application/octet-stream",
-        body: new Uint8ArrayType(args.buffer, args.byteOffset, args.byteLength),
-      };
+      return new Uint8ArrayType(args.buffer, args.byteOffset, args.byteLength);
     }
     if (isArray(args)) {
-      return { type: "application/octet-stream", body: new Uint8ArrayType(args) };
+      return new Uint8ArrayType(args);
     }
     // Values JSON cannot hold (a function, a symbol) travel as null, as they would inside a record.
     const text = stringify(args, jsonReplacer);
-    return { type: "application/json", body: text === undefined ? "null" : text };
+    return text === undefined ? "null" : text;
   }
 
-  async function readReply(response) {
-    const type = response.headers.get("Content-Type") || "";
-    if (type.startsWith("application/octet-stream")) {
-      return response.arrayBuffer();
-    }
-    return parse(await response.text());
-  }
-
-  // 200 answers with the success value and 400 with the failure value; 204 means the host
-  // dropped the call, whose promise then never settles.
-  function post(call) {
-    let request;
-    try {
-      const encoded = encodeArguments(call.args);
-      // Both records hold the key, and the engine reads members they lack (signal, mode, ...):
-      // with no prototype, no getter or setter a page puts on Object.prototype ever sees them.
-      const headers = {
-        __proto__: null,
-        "Content-Type": encoded.type,
-        "Velmora-Invoke-Key": invokeKey,
-        "Velmora-Callback": String(call.ids.callback),
-        "Velmora-Error": String(call.ids.error),
-      };
-      if (call.options !== undefined) {
-        headers["Velmora-Options"] = encodeComponent(stringify(call.options, jsonReplacer));
-      }
-      request = transport(`${endpoint}/${encodeComponent(call.cmd)}`, {
-        __proto__: null,
-        method: "POST",
-        headers,
-        body: encoded.body,
-        // The host learns the calling page from the engine: the full address, not just its origin.
-        referrerPolicy: "unsafe-url",
-        credentials: "omit",
-        cache: "no-store",
-      });
-    } catch (failure) {
-      settle(call.ids.error, call.ids.callback, String(failure && failure.message));
-      return;
-    }
-    request
-      .then(async (response) => {
-        if (response.status === 204) {
-          settlers.delete(call.ids.callback);
-          settlers.delete(call.ids.error);
-          return;
-        }
-        const value = await readReply(response);
-        if (response.status === 200) {
-          settle(call.ids.callback, call.ids.error, value);
+  function onReply(ids) {
+    return (kind, body) => {
+      try {
+        if (kind === RESOLVED_JSON) {
+          settle(ids.callback, ids.error, parse(body));
+        } else if (kind === REJECTED_JSON) {
+          settle(ids.error, ids.callback, parse(body));
+        } else if (kind === RESOLVED_BYTES) {
+          settle(ids.callback, ids.error, body);
         } else {
-          settle(call.ids.error, call.ids.callback, value);
+          forget(ids);
         }
-      })
-      .catch((failure) => {
-        settle(call.ids.error, call.ids.callback, String(failure && failure.message));
-      });
+      } catch (failure) {
+        settle(ids.error, ids.callback, StringType(failure && failure.message));
+      }
+    };
+  }
+
+  function post(call) {
+    try {
+      const payload = encodeArguments(call.args);
+      const options = call.options === undefined ? null : stringify(call.options, jsonReplacer);
+      send(invokeKey, call.cmd, call.ids.callback, call.ids.error, options === undefined ? null : options,
+           payload, onReply(call.ids));
+    } catch (failure) {
+      settle(call.ids.error, call.ids.callback, StringType(failure && failure.message));
+    }
   }
 
   // Calls made before the transport is ready wait here, in call order.
   const heldBack = [];
   let readinessTimer = null;
 
-  function transportReady() {
-    return transport !== null;
-  }
-
   function sendHeldBack() {
-    if (!transportReady()) {
+    if (!ready()) {
       return;
     }
     clearTimer(readinessTimer);
@@ -162,8 +145,8 @@
     }
   }
 
-  function send(call) {
-    if (transportReady() && heldBack.length === 0) {
+  function enqueue(call) {
+    if (heldBack.length === 0 && ready()) {
       post(call);
       return;
     }
@@ -175,7 +158,7 @@
 
   function invoke(cmd, args = {}, options = undefined) {
     return new Promise((resolve, reject) => {
-      send({ cmd: String(cmd), args, options, ids: register(resolve, reject) });
+      enqueue({ cmd: StringType(cmd), args, options, ids: register(resolve, reject) });
     });
   }
 
@@ -193,4 +176,4 @@
     configurable: false,
     enumerable: false,
   });
-})();
+})

@@ -29,7 +29,6 @@ std::string substitute(std::string_view script, std::string_view placeholder,
 
 std::string bridge_script(const BridgeSettings& settings) {
   const nlohmann::json config = {
-      {"endpoint", settings.endpoint},
       {"invokeKey", settings.invoke_key},
       {"windowLabel", settings.window_label},
       {"webviewLabel", settings.webview_label},
@@ -42,11 +41,9 @@ std::string module_script(std::string_view script) {
   return substitute(embedded::module_scope_js, "/*__VELMORA_MODULE_SCRIPT__*/", script);
 }
 
-std::vector<std::string> document_start_scripts(const BridgeSettings& settings,
-                                                bool expose_global_api,
+std::vector<std::string> document_start_scripts(bool expose_global_api,
                                                 std::span<const std::string_view> module_scripts) {
   std::vector<std::string> scripts;
-  scripts.push_back(bridge_script(settings));
   if (expose_global_api) {
     scripts.emplace_back(embedded::global_api_js);
   }

@@ -9,6 +9,7 @@
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/setup_error.hpp"
 #include "shell/gtk/web_context.hpp"
+#include "shell/gtk/web_extension_folder.hpp"
 #include "shell/gtk/web_view.hpp"
 
 #include <unistd.h>
@@ -23,9 +24,13 @@ namespace {
 
 // The private origin and every scheme this backend answers itself.
 OriginClassifier private_origin_classifier() {
-  return OriginClassifier(kPrivateOriginValue,
-                          {std::string(kPrivateScheme), std::string(kCallScheme)});
+  return OriginClassifier(kPrivateOriginValue, {std::string(kPrivateScheme)});
 }
+
+// The extension's folder as the build lays it out beside the program: installed, and in the
+// build tree (both set by CMake, relative to the program's folder).
+constexpr std::string_view kExtensionFolders[] = {VELMORA_WEB_EXTENSION_INSTALLED,
+                                                  VELMORA_WEB_EXTENSION_BUILT};
 
 std::string no_display_error() {
   const char* display = g_getenv("DISPLAY");
@@ -61,7 +66,7 @@ GtkWindowShell::GtkWindowShell(const AppContext& context, std::unique_ptr<Comman
     : context_(context),
       bridge_(std::move(bridge)),
       on_run_event_(std::move(on_run_event)),
-      endpoint_(*bridge_) {}
+      channel_(*bridge_) {}
 
 GtkWindowShell::~GtkWindowShell() {
   failed_ = true;  // no run events from here on
@@ -103,8 +108,14 @@ void GtkWindowShell::create_windows() {
 
 WebKitWebContext* GtkWindowShell::web_context() {
   if (!web_context_) {
-    web_context_ = make_web_context(ensure_data_folder(context_.config.identifier),
-                                    context_.assets, endpoint_);
+    // The web processes share one bridge script. Its labels are only what pages read back as
+    // metadata; the labels that decide a call are those the channel knows for the view. The
+    // program has one window.
+    const WindowConfig& first = context_.config.app.windows.front();
+    const BridgeSettings bridge{bridge_->invoke_key(), first.label, first.label};
+    web_context_ = make_web_context(ensure_data_folder(context_.config.identifier), context_.assets,
+                                    web_extension_folder(kExtensionFolders, VELMORA_WEB_EXTENSION_LIBRARY),
+                                    bridge_script(bridge));
   }
   return web_context_.get();
 }
@@ -117,13 +128,11 @@ void GtkWindowShell::create_window_with_web_view(const WindowConfig& entry) {
                    }),
                    this);
 
-  const BridgeSettings bridge{kCallEndpoint, bridge_->invoke_key(), entry.label, entry.label};
   const std::vector<std::string_view> module_scripts = bridge_->modules().page_scripts();
-  WebKitWebView* view =
-      create_web_view(web_context(), entry,
-                      document_start_scripts(bridge, context_.config.app.exposeGlobalApi,
-                                             module_scripts));
-  endpoint_.add_caller(view, {entry.label, entry.label});
+  WebKitWebView* view = create_web_view(
+      web_context(), entry,
+      document_start_scripts(context_.config.app.exposeGlobalApi, module_scripts));
+  channel_.add_caller(view, {entry.label, entry.label});
   show_window(window, entry, GTK_WIDGET(view));
   webkit_web_view_load_uri(view, start_address(entry.url, kPrivateOriginValue).c_str());
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_bridge.hpp"
-#include "shell/gtk/call_endpoint.hpp"
+#include "shell/gtk/call_channel.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/window_shell.hpp"
 
@@ -33,8 +33,8 @@ class GtkWindowShell final : public WindowShell {
   const AppContext& context_;
   std::unique_ptr<CommandBridge> bridge_;
   RunEventHandler on_run_event_;
-  // Declared before the engine context, whose scheme handlers point at it.
-  CallEndpoint endpoint_;
+  // Declared before the engine context and the views, whose signals point at it.
+  CallChannel channel_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::vector<GtkWidget*> windows_;
   RunOutcome outcome_;

@@ -20,6 +20,9 @@ void trust_station_certificate(WebKitWebContext* context) {
   }
   webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(),
                                                     std::string(kStationHost).c_str());
+  // The same server under its address is "another site" over https, for frames of another
+  // origin inside the station's pages (an https page may not frame a plain-http one).
+  webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), "127.0.0.1");
 }
 
 }  // namespace velmora

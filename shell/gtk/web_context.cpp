@@ -1,14 +1,14 @@
-// Creating the engine context: profile folders, cookie storage, and our two schemes in one place.
+// Creating the engine context: profile folders, cookie storage, our scheme and our extension.
 #include "shell/gtk/web_context.hpp"
 
 #include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/call_message.hpp"
 #include "shell/gtk/station_trust.hpp"
 
 namespace velmora {
 namespace {
 
-// Pages of both schemes are secure contexts, so an https page may call the endpoint without
-// mixed-content blocking; CORS lets the calling page, and only it, read the reply.
+// Pages of the scheme are secure contexts, like the station's https pages.
 // https://webkitgtk.org/reference/webkit2gtk/stable/class.SecurityManager.html
 void register_scheme(WebKitWebContext* context, std::string_view name,
                      WebKitURISchemeRequestCallback handler, gpointer data) {
@@ -22,7 +22,9 @@ void register_scheme(WebKitWebContext* context, std::string_view name,
 }  // namespace
 
 GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
-                                              const AssetStore& store, CallEndpoint& endpoint) {
+                                              const AssetStore& store,
+                                              const std::string& extension_folder,
+                                              const std::string& bridge_script) {
   const GCharPtr cache_folder(g_build_filename(data_folder.c_str(), "cache", nullptr));
   const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
       "base-data-directory", data_folder.c_str(), "base-cache-directory", cache_folder.get(),
@@ -45,7 +47,10 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   register_scheme(context.get(), kPrivateScheme, answer_private_origin_request,
                   const_cast<AssetStore*>(&store));
-  register_scheme(context.get(), kCallScheme, CallEndpoint::on_request, &endpoint);
+  // Set before the first web view exists, so every web process starts with them.
+  webkit_web_context_set_web_extensions_directory(context.get(), extension_folder.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context.get(), g_variant_new(kExtensionDataType, bridge_script.c_str()));
   trust_station_certificate(context.get());
   return context;
 }

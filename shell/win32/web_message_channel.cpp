@@ -2,12 +2,12 @@
 #include "shell/win32/web_message_channel.hpp"
 
 #include "bridge/page/console_error_js.hpp"
-#include "shell/common/call_response.hpp"
 #include "shell/common/web_message_envelope.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <wrl/client.h>
 
+#include <cstdio>
 #include <utility>
 
 namespace velmora {
@@ -43,21 +43,27 @@ void WebMessageChannel::receive(ICoreWebView2* view, ICoreWebView2WebMessageRece
   if (FAILED(args->TryGetWebMessageAsString(&raw_message))) return;  // not a call: the bridge sends text
   const std::string message = take_engine_string(raw_message);
 
-  DecodedCall decoded = decode_web_message(message, source, caller_);
-  if (auto* refusal = std::get_if<CallRefusal>(&decoded)) {
-    if (refusal->kind == CallRefusal::Kind::undecodable) write_console_error(view, decoding_error_text(*refusal));
+  // The key first: open_web_message reads the framing, and open_call checks the key before
+  // anything else of the call.
+  WebMessageCall received = open_web_message(message, bridge_.invoke_key(), source, caller_);
+  if (std::holds_alternative<DroppedCall>(received.opened)) {
+    std::fputs("velmora: dropped a command call that carried a wrong invoke key\n", stderr);
     return;
   }
-  CommandCall& call = std::get<CommandCall>(decoded);
-  const std::uint32_t callback = call.callback;
-  const std::uint32_t error = call.error;
-
   ComPtr<ICoreWebView2> target(view);
-  bridge_.dispatch_call(call, Responder([target, source = std::move(source), callback, error](const Reply& reply) {
+  const auto reply_to_caller = [target, source, callback = received.callback](const Reply& reply) {
     // Only to the page that called: a reply that finds another document in the view is dropped.
-    if (current_source(target.Get()) != source) return;
-    target->PostWebMessageAsJson(utf16(web_message_reply(reply, callback, error)).c_str());
-  }));
+    if (callback == 0 || current_source(target.Get()) != source) return;
+    target->PostWebMessageAsJson(utf16(web_message_reply(reply, callback)).c_str());
+  };
+  if (const auto* refused = std::get_if<RefusedCall>(&received.opened)) {
+    const std::string text =
+        refused->kind == RefusedCall::Kind::undecodable ? decoding_error_text(*refused) : refused->message;
+    if (refused->kind == RefusedCall::Kind::undecodable) write_console_error(view, text);
+    reply_to_caller({Reply::Outcome::failure, nlohmann::json(text)});
+    return;
+  }
+  bridge_.dispatch_call(std::get<CommandCall>(received.opened), Responder(reply_to_caller));
 }
 
 }  // namespace velmora

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_bridge.hpp"
-#include "shell/common/call_request.hpp"
+#include "shell/common/call_envelope.hpp"
 
 #include "WebView2.h"
 

@@ -7,6 +7,7 @@
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/engine_settings.hpp"
+#include "shell/win32/web_message_bridge.hpp"
 #include "shell/win32/environment_options.hpp"
 #include "shell/win32/setup_error.hpp"
 #include "shell/win32/webview2_loader.hpp"
@@ -100,11 +101,14 @@ void Win32WindowShell::create_windows() {
   for (Window& window : windows_) {
     if (window.closed) continue;
     const WindowConfig& entry = window.native->entry();
-    const BridgeSettings bridge{kPrivateOriginValue, bridge_->invoke_key(), entry.label, entry.label};
     const std::vector<std::string_view> module_scripts = bridge_->modules().page_scripts();
+    std::vector<std::string> scripts = {
+        web_message_bridge_script({bridge_->invoke_key(), entry.label, entry.label})};
+    for (std::string& script : document_start_scripts(context_.config.app.exposeGlobalApi, module_scripts)) {
+      scripts.push_back(std::move(script));
+    }
     window.web_view = std::make_unique<WebView>(
-        WebViewSetup{entry, context_.assets, bridge_->modules(),
-                     document_start_scripts(bridge, context_.config.app.exposeGlobalApi, module_scripts),
+        WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts),
                      start_address(entry.url, kPrivateOriginValue)},
         *window.channel, [this](std::string description) { fail(std::move(description)); });
     window.native->show();

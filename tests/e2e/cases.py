@@ -265,7 +265,8 @@ def blank_links(ctx):
 
 @case
 def wrong_key(ctx):
-    """A call that carries a forged invoke key is never answered and runs nothing."""
+    """A call that carries a forged invoke key is never answered and runs nothing, by whatever route
+    a page without the bridge object tries to reach the host."""
     run = ctx.run("forged.html")
     record = install_recorder(run)
     run.station.publish("/forged.json", {"endpoint": ctx.endpoint})
@@ -273,7 +274,7 @@ def wrong_key(ctx):
     report = run.station.wait_report("forged", LOAD)[0]
     check("error" not in report, f"the page failed: {report.get('error')}")
     for outcome in report["results"]:
-        check(outcome["state"] == "dropped",
+        check(outcome["state"] in ("dropped", "unreachable"),
               f"{outcome['label']}: a forged call was answered: {outcome}")
     check(report["control"]["state"] == "resolved", f"a real call failed: {report['control']}")
     time.sleep(0.5)
@@ -358,3 +359,52 @@ def autoplay(ctx):
         check("playing" in seen["events"], f"{player}: never started playing ({seen['events']}, {second})")
         check(not second["paused"] and second["time"] - first["time"] >= 1.0,
               f"{player}: currentTime went from {first['time']} to {second['time']} in 2 s")
+
+
+@case
+def frames(ctx):
+    """Each frame calls through its own bridge and is classified by its document's origin as the
+    engine reports it: about:blank and srcdoc frames that the station made count as the station;
+    a sandboxed frame (even one loaded from the station), a data: frame and another site's frame
+    are refused by the table. "greet" answers in all of them."""
+    station_calls = {"plugin:window|title": rejects("plugin window not found")}
+    refused_calls = {"plugin:window|title": not_allowed("plugin:window|title")}
+    calls = [{"label": "window title", "cmd": "plugin:window|title", "args": {}},
+             {"label": "greet", "cmd": "greet", "args": {"name": "Ada"}}]
+    run = ctx.run("frames.html")
+    run.station.publish("/frames.json", {
+        "calls": calls, "otherSite": "https://127.0.0.1:47443/fixtures/frame-child.html"})
+    run.start()
+    report = run.station.wait_report("frames", LOAD * 2)[0]
+    check("error" not in report, f"the page failed: {report.get('error')}")
+    expected = {"blank": station_calls, "srcdoc": station_calls, "sandboxed": refused_calls,
+                "sandboxedStation": refused_calls, "data": refused_calls, "otherSite": refused_calls}
+    failures = []
+    for frame, by_command in expected.items():
+        outcomes = {o["label"]: o for o in report["results"].get(frame, [])}
+        for label, expect in (("window title", by_command["plugin:window|title"]), ("greet", greeting("Ada"))):
+            outcome = outcomes.get(label, {"state": "missing"})
+            if not expect(outcome):
+                failures.append(f"{frame}, {label}: expected it {expect.text}, got {outcome}")
+    check(not failures, "\n".join(failures))
+
+
+@case
+def navigating_away(ctx):
+    """While the station's page navigates the window to another site, the arriving document's
+    calls, made as early as its first script runs, are never taken for the station's; the station's
+    own page keeps calling until it is gone."""
+    run = ctx.run("leaving.html")
+    other = f"http://127.0.0.1:{run.station.http_port}/fixtures/arriving.html"
+    run.station.publish("/leaving.json", {"next": other})
+    run.start()
+    report = run.station.wait_report("arriving", LOAD * 2)[0]
+    check("error" not in report, f"the page failed: {report.get('error')}")
+    check(report["href"] == other, f"the report came from {report['href']}, not {other}")
+    refused = not_allowed("plugin:window|title")
+    check(len(report["results"]) > 0, "the arriving page made no calls")
+    wrong = [o for o in report["results"] if not refused(o)]
+    check(not wrong, f"calls of the arriving page were not refused as another site's: {wrong}")
+    leaving = run.station.wait_report("leaving", LOAD)[0]
+    check(leaving["answered"] > 0 and leaving["wrong"] == [],
+          f"the station's page, before it left, was not answered as the station: {leaving}")

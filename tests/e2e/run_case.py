@@ -38,8 +38,7 @@ def main():
     parser.add_argument("--cert", required=True)
     parser.add_argument("--key", required=True)
     parser.add_argument("--xwin", required=True)
-    # Where the bridge posts calls; the wrong-key case learns it from the page and uses this only
-    # when the engine keeps no timing entry for it.
+    # The call scheme an older bridge posted to; the wrong-key case checks that nothing answers there.
     parser.add_argument("--endpoint", default="velmora-ipc://localhost")
     parser.add_argument("--keep", action="store_true", help="keep the run's folder for a look")
     options = parser.parse_args()

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view kKey = "r:6ms]wX0b&Y?e4.z%1N";  // Z85 characters that JS would mangle unquoted
 
-const BridgeSettings kSettings{"velmora-ipc://localhost", kKey, "main", "main"};
+const BridgeSettings kSettings{kKey, "main", "main"};
 
 std::size_t count(std::string_view text, std::string_view part) {
   std::size_t found = 0;
@@ -22,32 +22,29 @@ std::size_t count(std::string_view text, std::string_view part) {
 }
 
 TEST(PageScripts, TheKeyIsWrittenOnceAsAJsonStringIntoTheBridgeAlone) {
+  const std::string bridge = bridge_script(kSettings);
+  EXPECT_EQ(count(bridge, "\"invokeKey\":\"" + std::string(kKey) + "\""), 1U);
+  EXPECT_EQ(count(bridge, "__VELMORA_BRIDGE_CONFIG__"), 0U);
   const std::array<std::string_view, 1> modules{"window.opened = true;"};
-  const auto scripts = document_start_scripts(kSettings, true, modules);
-  ASSERT_EQ(scripts.size(), 3U);
-  EXPECT_EQ(count(scripts[0], "\"invokeKey\":\"" + std::string(kKey) + "\""), 1U);
-  EXPECT_EQ(count(scripts[0], "__VELMORA_BRIDGE_CONFIG__"), 0U);
-  EXPECT_EQ(count(scripts[0], "\"endpoint\":\"velmora-ipc://localhost\""), 1U);
+  const auto scripts = document_start_scripts(true, modules);
+  ASSERT_EQ(scripts.size(), 2U);
+  EXPECT_EQ(count(scripts[0], kKey), 0U);
   EXPECT_EQ(count(scripts[1], kKey), 0U);
-  EXPECT_EQ(count(scripts[2], kKey), 0U);
 }
 
-TEST(PageScripts, BridgeFirstThenTheGlobalApiThenEachModuleInItsOwnScope) {
+TEST(PageScripts, TheGlobalApiThenEachModuleInItsOwnScope) {
   const std::array<std::string_view, 3> modules{"first();", "", "second();"};
-  const auto scripts = document_start_scripts(kSettings, true, modules);
-  ASSERT_EQ(scripts.size(), 4U);
-  EXPECT_NE(scripts[0].find("__VELMORA_INTERNALS__"), std::string::npos);
-  EXPECT_NE(scripts[1].find("__VELMORA__"), std::string::npos);
-  EXPECT_EQ(scripts[2], module_script("first();"));
-  EXPECT_EQ(scripts[3], module_script("second();"));
-  EXPECT_TRUE(scripts[2].starts_with("// ")) << scripts[2];
-  EXPECT_NE(scripts[2].find("(function () {\nfirst();\n})();"), std::string::npos) << scripts[2];
+  const auto scripts = document_start_scripts(true, modules);
+  ASSERT_EQ(scripts.size(), 3U);
+  EXPECT_NE(scripts[0].find("__VELMORA__"), std::string::npos);
+  EXPECT_EQ(scripts[1], module_script("first();"));
+  EXPECT_EQ(scripts[2], module_script("second();"));
+  EXPECT_TRUE(scripts[1].starts_with("// ")) << scripts[1];
+  EXPECT_NE(scripts[1].find("(function () {\nfirst();\n})();"), std::string::npos) << scripts[1];
 }
 
-TEST(PageScripts, WithoutTheGlobalApiOnlyTheBridgeAndModulesRemain) {
-  const auto scripts = document_start_scripts(kSettings, false, {});
-  ASSERT_EQ(scripts.size(), 1U);
-  EXPECT_EQ(scripts[0], bridge_script(kSettings));
+TEST(PageScripts, WithoutTheGlobalApiOnlyModulesRemain) {
+  EXPECT_TRUE(document_start_scripts(false, {}).empty());
 }
 
 struct Start {

@@ -1,5 +1,6 @@
-// The message-based call channel's encoding: the page address is the engine's, malformed or
-// oversized messages are refused as undecodable, and replies name the identifier to settle.
+// The message-based call channel's framing: the call inside is opened as every transport opens
+// it, with the page address the engine reported; a message that is no call is refused as
+// undecodable; replies name the callback and the kind of settlement.
 #include "shell/common/web_message_envelope.hpp"
 
 #include <gmock/gmock.h>
@@ -14,19 +15,20 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 
 const CallerLabels kMain{"main", "main"};
+constexpr std::string_view kKey = "0123456789abcdefghij";
 
 json honest_call() {
-  return {{"invokeKey", "key"}, {"cmd", "greet"}, {"callback", 17}, {"error", 4294967295u},
-          {"payload", {{"name", "Ada"}}}, {"options", {{"headers", {{"a", "b"}}}}}};
+  return {{"invokeKey", kKey}, {"cmd", "greet"}, {"callback", 17}, {"error", 4294967295u},
+          {"payload", R"({"name":"Ada"})"}, {"options", R"({"headers":{"a":"b"}})"}};
 }
 
-TEST(WebMessageEnvelope, DecodesEveryMemberAndTakesThePageAddressFromTheEngine) {
+TEST(WebMessageEnvelope, OpensTheCallWithThePageAddressTheEngineReported) {
   json message = honest_call();
   message["pageAddress"] = "http://velmora.localhost/";  // what a page says plays no part
-  const DecodedCall decoded = decode_web_message(message.dump(), "https://elsewhere.example/a?b", kMain);
-  ASSERT_TRUE(std::holds_alternative<CommandCall>(decoded));
-  const CommandCall& call = std::get<CommandCall>(decoded);
-  EXPECT_EQ(call.invoke_key, "key");
+  const WebMessageCall received = open_web_message(message.dump(), kKey, "https://elsewhere.example/a?b", kMain);
+  ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
+  const CommandCall& call = std::get<CommandCall>(received.opened);
+  EXPECT_EQ(received.callback, 17u);
   EXPECT_EQ(call.cmd, "greet");
   EXPECT_EQ(call.callback, 17u);
   EXPECT_EQ(call.error, 4294967295u);
@@ -34,19 +36,23 @@ TEST(WebMessageEnvelope, DecodesEveryMemberAndTakesThePageAddressFromTheEngine) 
   EXPECT_EQ(call.options, (json{{"headers", {{"a", "b"}}}}));
   EXPECT_EQ(call.page_address, "https://elsewhere.example/a?b");
   EXPECT_EQ(call.window_label, "main");
-  EXPECT_EQ(call.webview_label, "main");
 }
 
-TEST(WebMessageEnvelope, BytesTravelAsAnArrayOfByteValues) {
+TEST(WebMessageEnvelope, BytesTravelAsByteValuesAndAWrongKeyDropsTheCallUnread) {
   json message = honest_call();
   message.erase("payload");
   message["bytes"] = {0, 127, 255};
-  const DecodedCall decoded = decode_web_message(message.dump(), "http://velmora.localhost", kMain);
-  ASSERT_TRUE(std::holds_alternative<CommandCall>(decoded));
-  EXPECT_EQ(std::get<RawBytes>(std::get<CommandCall>(decoded).payload), (RawBytes{0, 127, 255}));
+  const WebMessageCall received = open_web_message(message.dump(), kKey, "http://velmora.localhost", kMain);
+  ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
+  EXPECT_EQ(std::get<RawBytes>(std::get<CommandCall>(received.opened).payload), (RawBytes{0, 127, 255}));
+
+  message["invokeKey"] = "not-the-key";
+  message["payload"] = "{not json";
+  EXPECT_TRUE(std::holds_alternative<DroppedCall>(
+      open_web_message(message.dump(), kKey, "http://velmora.localhost", kMain).opened));
 }
 
-TEST(WebMessageEnvelope, RefusesWhatIsNoCallAsUndecodable) {
+TEST(WebMessageEnvelope, RefusesAMessageThatIsNoCallAsUndecodable) {
   const auto without = [](const char* member) {
     json message = honest_call();
     message.erase(member);
@@ -71,26 +77,32 @@ TEST(WebMessageEnvelope, RefusesWhatIsNoCallAsUndecodable) {
       {with("error", 4294967296u), "`error` is not an unsigned 32-bit number"},
       {with("bytes", json::array({256})), "not a byte"},
       {with("bytes", "AQI="), "`bytes` is not an array"},
-      {std::string(kMaxWebMessageDepth + 8, '[') + std::string(kMaxWebMessageDepth + 8, ']'), "nested deeper"},
+      {with("payload", json{{"name", "Ada"}}), "`payload` is not a string"},
+      {with("payload", json{{"a", {{"b", {{"c", 1}}}}}}), "nested deeper"},
       {std::string(kMaxWebMessageBytes + 1, ' '), "larger than"},
   };
   for (const auto& each : cases) {
-    const DecodedCall decoded = decode_web_message(each.message, "http://velmora.localhost", kMain);
-    ASSERT_TRUE(std::holds_alternative<CallRefusal>(decoded)) << each.says;
-    EXPECT_EQ(std::get<CallRefusal>(decoded).kind, CallRefusal::Kind::undecodable);
-    EXPECT_THAT(std::get<CallRefusal>(decoded).message, HasSubstr(each.says));
+    const WebMessageCall received = open_web_message(each.message, kKey, "http://velmora.localhost", kMain);
+    ASSERT_TRUE(std::holds_alternative<RefusedCall>(received.opened)) << each.says;
+    EXPECT_EQ(std::get<RefusedCall>(received.opened).kind, RefusedCall::Kind::undecodable);
+    EXPECT_THAT(std::get<RefusedCall>(received.opened).message, HasSubstr(each.says));
   }
+  // Arguments that do not parse are the shared envelope's refusal, answered to the callback.
+  const WebMessageCall bad_arguments =
+      open_web_message(with("payload", "{not json"), kKey, "http://velmora.localhost", kMain);
+  ASSERT_TRUE(std::holds_alternative<RefusedCall>(bad_arguments.opened));
+  EXPECT_EQ(bad_arguments.callback, 17u);
 }
 
-TEST(WebMessageEnvelope, RepliesNameTheIdentifierToRunAndTheOneToDrop) {
-  EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::success, json("Hello")}, 7, 8)),
-            (json{{"id", 7}, {"other", 8}, {"value", "Hello"}}));
-  EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::failure, json("no")}, 7, 8)),
-            (json{{"id", 8}, {"other", 7}, {"value", "no"}}));
-  EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::success, RawBytes{1, 2}}, 7, 8)),
-            (json{{"id", 7}, {"other", 8}, {"bytes", {1, 2}}}));
+TEST(WebMessageEnvelope, RepliesNameTheCallbackAndTheKindOfSettlement) {
+  EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::success, json("Hello")}, 7)),
+            (json{{"velmoraReply", 7}, {"kind", 0}, {"body", "\"Hello\""}}));
+  EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::failure, json("no")}, 7)),
+            (json{{"velmoraReply", 7}, {"kind", 1}, {"body", "\"no\""}}));
+  EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::success, RawBytes{1, 2}}, 7)),
+            (json{{"velmoraReply", 7}, {"kind", 2}, {"body", {1, 2}}}));
   // A failure text quoting bytes that are not UTF-8 still encodes.
-  EXPECT_NO_THROW((void)web_message_reply({Reply::Outcome::failure, json(std::string("\xff"))}, 1, 2));
+  EXPECT_NO_THROW((void)web_message_reply({Reply::Outcome::failure, json(std::string("\xff"))}, 1));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ void set_environment(const char* name, const std::string& value) {
 
 nlohmann::json reply_to(const std::vector<nlohmann::json>& record, std::uint32_t id) {
   for (const nlohmann::json& posted : events(record, "posted")) {
-    if (posted["json"].value("id", 0u) == id || posted["json"].value("other", 0u) == id) return posted;
+    if (posted["json"].value("velmoraReply", 0u) == id) return posted;
   }
   return nullptr;
 }
@@ -167,11 +167,12 @@ TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
     if (kind == "navigate" && first_navigation == 0) first_navigation = at;
   }
   const std::vector<nlohmann::json> scripts = events(record, "script");
-  ASSERT_EQ(scripts.size(), 3u) << "the bridge, the global API object, the opener's link interception";
+  ASSERT_EQ(scripts.size(), 3u) << "the bridge with its transport, the global API object, the link interception";
   for (const nlohmann::json& script : scripts) {
     EXPECT_THAT(script["source"].get<std::string>(), HasSubstr("if (window === window.top) {"));
   }
   EXPECT_THAT(scripts[0]["source"].get<std::string>(), HasSubstr("__VELMORA_INTERNALS__"));
+  EXPECT_THAT(scripts[0]["source"].get<std::string>(), HasSubstr("window.chrome.webview"));
   EXPECT_LT(last_script, first_navigation);
   EXPECT_EQ(events(record, "navigate").at(0)["uri"], "http://velmora.localhost");
 }
@@ -208,8 +209,8 @@ TEST_F(StandInEngine, CallsAreAnsweredOnlyToTheCallingPageWithTheCallerTheEngine
   const nlohmann::json greeting = reply_to(record, 10);
   ASSERT_FALSE(greeting.is_null());
   EXPECT_EQ(greeting["to"], "http://velmora.localhost");
-  EXPECT_EQ(greeting["json"]["id"], 10);
-  EXPECT_THAT(greeting["json"]["value"].get<std::string>(), ::testing::StartsWith("Hello, Ada! "));
+  EXPECT_EQ(greeting["json"]["kind"], 0);
+  EXPECT_THAT(greeting["json"]["body"].get<std::string>(), ::testing::StartsWith("\"Hello, Ada! "));
   // A wrong key gets nothing; a message that is no call gets a console entry on its page.
   EXPECT_TRUE(reply_to(record, 20).is_null());
   const std::vector<nlohmann::json> console = events(record, "executed");
@@ -220,12 +221,12 @@ TEST_F(StandInEngine, CallsAreAnsweredOnlyToTheCallingPageWithTheCallerTheEngine
   const nlohmann::json station = reply_to(record, 30);
   ASSERT_FALSE(station.is_null());
   EXPECT_EQ(station["to"], std::string(kStationUrl));
-  EXPECT_EQ(station["json"]["id"], 31);
-  EXPECT_THAT(station["json"]["value"].get<std::string>(), HasSubstr("failed regex validation"));
+  EXPECT_EQ(station["json"]["kind"], 1);
+  EXPECT_THAT(station["json"]["body"].get<std::string>(), HasSubstr("failed regex validation"));
   const nlohmann::json elsewhere = reply_to(record, 40);
   ASSERT_FALSE(elsewhere.is_null());
   EXPECT_EQ(elsewhere["to"], "https://elsewhere.example/");
-  EXPECT_EQ(elsewhere["json"]["value"], "Command plugin:shell|open not allowed by ACL");
+  EXPECT_EQ(elsewhere["json"]["body"], "\"Command plugin:shell|open not allowed by ACL\"");
 
   // A frame's messages reach only handlers of its frame, and the shell registers none.
   EXPECT_EQ(events(record, "frame_message").at(0)["delivered"], false);

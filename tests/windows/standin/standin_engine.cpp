@@ -409,7 +409,7 @@ class View final : public Com<StubICoreWebView2_4> {
   }
 
   void message(const std::string& from, const nlohmann::json& call) {
-    auto args = make<MessageArgs>(from, call.dump());
+    auto args = make<MessageArgs>(from, call.is_string() ? call.get<std::string>() : call.dump());
     record({{"event", "message"}, {"from", from}});
     for (auto& handler : message_received_.list) handler->Invoke(this, args.Get());
   }
@@ -424,7 +424,8 @@ class View final : public Com<StubICoreWebView2_4> {
   }
 
   nlohmann::json call(const char* cmd, nlohmann::json payload, std::uint32_t id, const std::string& key) const {
-    return {{"invokeKey", key}, {"cmd", cmd}, {"callback", id}, {"error", id + 1}, {"payload", std::move(payload)}};
+    return {{"invokeKey", key}, {"cmd", cmd}, {"callback", id}, {"error", id + 1}, {"options", nullptr},
+            {"payload", payload.dump()}};
   }
 
   // The engine's side of one visit: the start page and its script are fetched, the page calls,

@@ -1,0 +1,21 @@
+// The user messages that carry a page call between the web process extension and the view.
+#pragma once
+
+namespace velmora {
+
+// Web process to view, with a reply: (invoke key, command name, the calling document's origin as
+// the engine reports it, its address, callback id, error id, options JSON text or nothing,
+// whether the payload is raw bytes, the payload: JSON text or the bytes).
+inline constexpr char kCallMessageName[] = "velmora-call";
+inline constexpr char kCallMessageType[] = "(ssssuumsbay)";
+
+// The reply: (ReplyKind as a byte, the body). A call the host drops gets no reply at all; the
+// engine then answers the web process with an error of its own, which the bridge takes as
+// "dropped".
+inline constexpr char kReplyMessageName[] = "velmora-reply";
+inline constexpr char kReplyMessageType[] = "(yay)";
+
+// The context's initialization data for the extension: the bridge script, settings in place.
+inline constexpr char kExtensionDataType[] = "s";
+
+}  // namespace velmora

@@ -1,0 +1,235 @@
+// The web process extension: the page side of the call channel, in every frame of every page.
+//
+// Why this design. Page calls must travel at the engine's own message speed, and the host must
+// still know, from the engine and not from the page, which frame of which document sent each
+// call. The engine's script message handlers are as fast but do not say which frame posted; the
+// custom-scheme fetch said so through its Origin header but costs a network request per call.
+// This extension runs inside the web process, where each frame's document, origin and script
+// context are at hand: it gives each document's bridge a native post function, notes the
+// document's origin as the engine reports it, and sends each call to the view as a user message
+// whose reply settles the call in that same document.
+//
+// The bridge script runs here, when the engine sets up a document's script world
+// ("window-object-cleared"), before any script of the page: in the top frame and in every
+// frame, including about:blank frames that never load anything. The post function reaches
+// nothing but the bridge's closure, so a page can send only through the bridge, which always
+// carries the run's key; the view checks the key anyway, before it reads anything else.
+//
+// https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/class.WebExtension.html
+// https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/signal.ScriptWorld.window-object-cleared.html
+#include "shell/gtk/call_message.hpp"
+
+#include <webkit2/webkit-web-extension.h>
+
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace velmora {
+namespace {
+
+WebKitWebExtension* extension = nullptr;
+std::string* bridge_script = nullptr;
+
+// One document's end of the channel. The origin is read when the engine sets up the document's
+// script world, before any of the page's scripts could have touched the fresh global object;
+// it stays the origin of this document whatever the frame shows later.
+struct DocumentCaller {
+  guint64 page_id = 0;
+  GWeakRef frame;
+  std::string origin;
+};
+
+void forget_caller(gpointer data) {
+  auto* caller = static_cast<DocumentCaller*>(data);
+  g_weak_ref_clear(&caller->frame);
+  delete caller;
+}
+
+std::string text_of(JSCValue* value) {
+  char* text = jsc_value_to_string(value);
+  std::string copy = text != nullptr ? text : "";
+  g_free(text);
+  return copy;
+}
+
+std::uint32_t reply_id(JSCValue* value) {
+  const double number = jsc_value_to_double(value);
+  if (!jsc_value_is_number(value) || !(number >= 1 && number <= 4294967295.0) ||
+      std::floor(number) != number) {
+    throw std::invalid_argument("a reply identifier is not an unsigned 32-bit number");
+  }
+  return static_cast<std::uint32_t>(number);
+}
+
+// JSON text leaves as the engine's own UTF-8 copy and raw bytes as one copy; the message takes
+// either without copying again.
+GVariant* payload_of(JSCValue* payload, bool& bytes) {
+  bytes = jsc_value_is_typed_array(payload) != FALSE;
+  if (bytes) {
+    gsize size = jsc_value_typed_array_get_size(payload);
+    gsize length = 0;
+    const gpointer data = jsc_value_typed_array_get_data(payload, &length);
+    gpointer copy = size > 0 ? g_memdup2(data, size) : nullptr;
+    return g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, copy, size, TRUE, g_free, copy);
+  }
+  if (!jsc_value_is_string(payload)) {
+    throw std::invalid_argument("the arguments are neither JSON text nor bytes");
+  }
+  char* text = jsc_value_to_string(payload);
+  return g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, text, std::char_traits<char>::length(text),
+                                 TRUE, g_free, text);
+}
+
+void answer_page(JSCValue* on_reply, int kind, JSCValue* body) {
+  JSCValue* result = jsc_value_function_call(on_reply, G_TYPE_INT, kind, JSC_TYPE_VALUE, body, G_TYPE_NONE);
+  g_clear_object(&result);
+  jsc_context_clear_exception(jsc_value_get_context(on_reply));
+}
+
+// The view's reply, handed to the calling document's bridge: (kind, body), or (-1) for a call
+// the view dropped or could not take.
+void on_reply_arrived(GObject* page, GAsyncResult* result, gpointer data) {
+  auto* on_reply = static_cast<JSCValue*>(data);
+  try {
+    GError* error = nullptr;
+    WebKitUserMessage* reply =
+        webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, &error);
+    JSCContext* context = jsc_value_get_context(on_reply);
+    GVariant* parameters = reply != nullptr ? webkit_user_message_get_parameters(reply) : nullptr;
+    if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kReplyMessageType))) {
+      JSCValue* nothing = jsc_value_new_undefined(context);
+      answer_page(on_reply, -1, nothing);
+      g_object_unref(nothing);
+    } else {
+      guint8 kind = 0;
+      GVariant* body_variant = nullptr;
+      g_variant_get(parameters, "(y@ay)", &kind, &body_variant);
+      gsize size = 0;
+      const auto* data_bytes = static_cast<const guint8*>(g_variant_get_fixed_array(body_variant, &size, 1));
+      JSCValue* body = nullptr;
+      if (kind == 2) {
+        gpointer copy = g_memdup2(data_bytes, size);
+        body = jsc_value_new_array_buffer(context, copy, size, g_free, copy);
+      } else {
+        GBytes* text = g_variant_get_data_as_bytes(body_variant);
+        body = jsc_value_new_string_from_bytes(context, text);
+        g_bytes_unref(text);
+      }
+      answer_page(on_reply, kind, body);
+      g_clear_object(&body);
+      g_variant_unref(body_variant);
+    }
+    g_clear_error(&error);
+    g_clear_object(&reply);
+  } catch (...) {
+    // Nothing may unwind into the engine; the call then stays unsettled.
+  }
+  g_object_unref(on_reply);
+}
+
+// post(key, cmd, callback, error, options, payload, onReply), called by the bridge script only.
+void post(GPtrArray* arguments, gpointer data) {
+  auto* caller = static_cast<DocumentCaller*>(data);
+  JSCContext* context = jsc_context_get_current();
+  try {
+    if (arguments->len != 7) throw std::invalid_argument("post takes seven arguments");
+    auto* argument = reinterpret_cast<JSCValue**>(arguments->pdata);
+    if (!jsc_value_is_function(argument[6])) throw std::invalid_argument("no reply function");
+    WebKitWebPage* page = webkit_web_extension_get_page(extension, caller->page_id);
+    auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&caller->frame));
+    if (page == nullptr || frame == nullptr) {
+      g_clear_object(&frame);
+      return;  // the document's page or frame is gone: nobody is left to answer
+    }
+    const char* url = webkit_frame_get_uri(frame);
+    const std::string address = url != nullptr ? url : "";
+    g_object_unref(frame);
+
+    bool bytes = false;
+    GVariant* payload = payload_of(argument[5], bytes);
+    GVariant* options = jsc_value_is_string(argument[4])
+                            ? g_variant_new_maybe(G_VARIANT_TYPE_STRING,
+                                                  g_variant_new_string(text_of(argument[4]).c_str()))
+                            : g_variant_new_maybe(G_VARIANT_TYPE_STRING, nullptr);
+    GVariant* children[] = {
+        g_variant_new_string(text_of(argument[0]).c_str()),
+        g_variant_new_string(text_of(argument[1]).c_str()),
+        g_variant_new_string(caller->origin.c_str()),
+        g_variant_new_string(address.c_str()),
+        g_variant_new_uint32(reply_id(argument[2])),
+        g_variant_new_uint32(reply_id(argument[3])),
+        options,
+        g_variant_new_boolean(bytes ? TRUE : FALSE),
+        payload,
+    };
+    WebKitUserMessage* message =
+        webkit_user_message_new(kCallMessageName, g_variant_new_tuple(children, G_N_ELEMENTS(children)));
+    webkit_web_page_send_message_to_view(page, message, nullptr, on_reply_arrived,
+                                         g_object_ref(argument[6]));
+  } catch (const std::exception& failure) {
+    jsc_context_throw(context, failure.what());
+  } catch (...) {
+    jsc_context_throw(context, "the call could not be sent");
+  }
+}
+
+gboolean transport_ready() { return TRUE; }
+
+void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                              gpointer) {
+  try {
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    JSCValue* global = jsc_context_get_global_object(context);
+    JSCValue* origin = jsc_value_object_get_property(global, "origin");
+
+    auto* caller = new DocumentCaller;
+    caller->page_id = webkit_web_page_get_id(page);
+    g_weak_ref_init(&caller->frame, frame);
+    caller->origin = jsc_value_is_string(origin) ? text_of(origin) : "null";
+
+    JSCValue* transport = jsc_value_new_object(context, nullptr, nullptr);
+    JSCValue* post_function = jsc_value_new_function_variadic(
+        context, "post", G_CALLBACK(post), caller, forget_caller, G_TYPE_NONE);
+    JSCValue* ready_function = jsc_value_new_function(
+        context, "ready", G_CALLBACK(transport_ready), nullptr, nullptr, G_TYPE_BOOLEAN, 0);
+    jsc_value_object_set_property(transport, "post", post_function);
+    jsc_value_object_set_property(transport, "ready", ready_function);
+
+    JSCValue* bridge = jsc_context_evaluate_with_source_uri(
+        context, bridge_script->data(), static_cast<gssize>(bridge_script->size()),
+        "velmora://bridge.js", 1);
+    if (jsc_value_is_function(bridge)) {
+      JSCValue* result = jsc_value_function_call(bridge, JSC_TYPE_VALUE, transport, G_TYPE_NONE);
+      g_clear_object(&result);
+    }
+    if (JSCException* failure = jsc_context_get_exception(context)) {
+      g_warning("velmora: the bridge failed to start: %s", jsc_exception_get_message(failure));
+      jsc_context_clear_exception(context);
+    }
+    for (JSCValue* value : {bridge, ready_function, post_function, transport, origin, global}) {
+      g_clear_object(&value);
+    }
+    g_object_unref(context);
+  } catch (...) {
+    // Nothing may unwind into the engine; this document then has no bridge.
+  }
+}
+
+}  // namespace
+}  // namespace velmora
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
+    WebKitWebExtension* extension, const GVariant* data) {
+  auto* user_data = const_cast<GVariant*>(data);
+  if (user_data == nullptr || !g_variant_is_of_type(user_data, G_VARIANT_TYPE(velmora::kExtensionDataType))) {
+    g_warning("velmora: the web process extension got no bridge script; pages get no bridge");
+    return;
+  }
+  velmora::extension = extension;
+  velmora::bridge_script = new std::string(g_variant_get_string(user_data, nullptr));
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(velmora::give_document_its_bridge), nullptr);
+}

@@ -1,0 +1,129 @@
+// Opening a page call: the key before anything else, the limits, the JSON, and every member kept.
+#include "shell/common/call_envelope.hpp"
+#include "shell/common/json_depth.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kKey = "r:6ms]wX0b&Y?e4.z%1N";
+const CallerLabels kMain{"main", "main"};
+
+CallEnvelope honest(std::string_view payload = R"({"name":"Ada"})") {
+  CallEnvelope envelope;
+  envelope.invoke_key = kKey;
+  envelope.cmd = "greet";
+  envelope.callback = 17;
+  envelope.error = 4294967295U;
+  envelope.payload = payload;
+  return envelope;
+}
+
+OpenedCall open(const CallEnvelope& envelope) {
+  return open_call(envelope, kKey, "https://station.example/listen?now=1", kMain);
+}
+
+TEST(CallEnvelope, KeepsEveryMemberAndTheCommandNameExactly) {
+  for (const std::string_view name : {"greet", "plugin:shell|open", "..", ".", "a/../b", "", "%2e"}) {
+    CallEnvelope envelope = honest();
+    envelope.cmd = name;
+    envelope.options = R"({"headers":{"X-A":"й"}})";
+    const OpenedCall opened = open(envelope);
+    ASSERT_TRUE(std::holds_alternative<CommandCall>(opened)) << name;
+    const auto& call = std::get<CommandCall>(opened);
+    EXPECT_EQ(call.cmd, name);
+    EXPECT_EQ(std::get<json>(call.payload), json({{"name", "Ada"}}));
+    EXPECT_EQ(call.callback, 17U);
+    EXPECT_EQ(call.error, 4294967295U);
+    EXPECT_EQ(call.options, json({{"headers", {{"X-A", "й"}}}}));
+    EXPECT_EQ(call.invoke_key, kKey);
+    EXPECT_EQ(call.page_address, "https://station.example/listen?now=1");
+    EXPECT_EQ(call.window_label, "main");
+    EXPECT_EQ(call.webview_label, "main");
+  }
+}
+
+TEST(CallEnvelope, RawBytesStayBytesAndNoOptionsStayAbsent) {
+  const std::string bytes("\x01\x00\xff", 3);
+  CallEnvelope envelope = honest(bytes);
+  envelope.encoding = PayloadEncoding::bytes;
+  const OpenedCall opened = open(envelope);
+  ASSERT_TRUE(std::holds_alternative<CommandCall>(opened));
+  EXPECT_EQ(std::get<RawBytes>(std::get<CommandCall>(opened).payload), (RawBytes{1, 0, 255}));
+  EXPECT_FALSE(std::get<CommandCall>(opened).options.has_value());
+}
+
+// Without the key nothing else is looked at: not the size, not the depth, not the JSON.
+TEST(CallEnvelope, AWrongKeyDropsTheCallUnread) {
+  const std::string huge(kMaxCallPayloadBytes + 1, '[');
+  for (const std::string_view key : {"0000000000000000000A", "", "r:6ms]wX0b&Y?e4.z%1", "r:6ms]wX0b&Y?e4.z%1NN"}) {
+    for (const std::string_view payload : {std::string_view(huge), std::string_view("{nope")}) {
+      CallEnvelope envelope = honest(payload);
+      envelope.invoke_key = key;
+      EXPECT_TRUE(std::holds_alternative<DroppedCall>(open(envelope))) << key;
+    }
+  }
+}
+
+TEST(CallEnvelope, UndecodableJsonIsRefusedWithTheDecodersMessage) {
+  for (const bool in_options : {false, true}) {
+    CallEnvelope envelope = honest(in_options ? "{}" : "{nope");
+    if (in_options) envelope.options = "[1,";
+    const OpenedCall opened = open(envelope);
+    ASSERT_TRUE(std::holds_alternative<RefusedCall>(opened));
+    const auto& refused = std::get<RefusedCall>(opened);
+    EXPECT_EQ(refused.kind, RefusedCall::Kind::undecodable);
+    EXPECT_TRUE(decoding_error_text(refused).starts_with(in_options ? "JSON error: options: "
+                                                                    : "JSON error: arguments: "))
+        << decoding_error_text(refused);
+  }
+}
+
+TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
+  const std::string deep = std::string(kMaxCallJsonDepth + 1, '[') + std::string(kMaxCallJsonDepth + 1, ']');
+  const std::string at_depth = std::string(kMaxCallJsonDepth, '[') + std::string(kMaxCallJsonDepth, ']');
+  const std::string big_json = "\"" + std::string(kMaxCallPayloadBytes, 'a') + "\"";
+  const std::string big_bytes(kMaxCallPayloadBytes + 1, '\0');
+  struct Case {
+    std::string_view payload;
+    PayloadEncoding encoding;
+    bool in_options;
+    std::string text;
+  };
+  const Case cases[] = {
+      {deep, PayloadEncoding::json, false,
+       "Command greet refused: its arguments nest deeper than the limit of 128 levels"},
+      {deep, PayloadEncoding::json, true,
+       "Command greet refused: its options nest deeper than the limit of 128 levels"},
+      {big_json, PayloadEncoding::json, false,
+       "Command greet refused: its arguments hold 16777218 bytes, more than the limit of 16777216"},
+      {big_bytes, PayloadEncoding::bytes, false,
+       "Command greet refused: its arguments hold 16777217 bytes, more than the limit of 16777216"},
+  };
+  for (const Case& c : cases) {
+    CallEnvelope envelope = honest(c.in_options ? std::string_view("{}") : c.payload);
+    envelope.encoding = c.encoding;
+    if (c.in_options) envelope.options = c.payload;
+    const OpenedCall opened = open(envelope);
+    ASSERT_TRUE(std::holds_alternative<RefusedCall>(opened)) << c.text;
+    EXPECT_EQ(std::get<RefusedCall>(opened).kind, RefusedCall::Kind::over_limit);
+    EXPECT_EQ(std::get<RefusedCall>(opened).message, c.text);
+  }
+  EXPECT_TRUE(std::holds_alternative<CommandCall>(open(honest(at_depth))));
+}
+
+TEST(JsonDepth, BracketsInsideStringsAndEscapesDoNotCount) {
+  EXPECT_TRUE(json_depth_within(R"([["[[[[", "\"[[[[", {"a": "\\"}]])", 3));
+  EXPECT_FALSE(json_depth_within(R"([["\\", [1]]])", 2));
+  EXPECT_TRUE(json_depth_within("]]]][", 1));
+  EXPECT_FALSE(json_depth_within("{\"a\":{\"b\":{}}}", 2));
+  EXPECT_TRUE(json_depth_within("", 0));
+}
+
+}  // namespace
+}  // namespace velmora
