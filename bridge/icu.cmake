@@ -26,7 +26,7 @@ file(GLOB _icu_common "${_icu}/common/*.cpp")
 # rest of it (collation, formatting, calendars: some 230 files) would triple the Windows build's
 # time for code no link ever pulls in.
 set(_icu_i18n)
-foreach(_file regexcmp regexst regextxt rematch repattrn uregex uregexc ucln_in)
+foreach(_file regexcmp regeximp regexst regextxt rematch repattrn uregex uregexc ucln_in)
   list(APPEND _icu_i18n "${_icu}/i18n/${_file}.cpp")
 endforeach()
 add_library(velmora_icu_uc STATIC ${_icu_common})

@@ -1,37 +1,20 @@
 // A read-mostly property bag that the loader queries while it starts the engine.
 #include "shell/win32/environment_options.hpp"
 
+#include "shell/win32/com_object.hpp"
 #include "shell/win32/wide_text.hpp"
 
-#include <atomic>
 #include <utility>
 
 namespace velmora {
 namespace {
 
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
+// Later option interfaces (exclusive profile access, custom schemes, ...) are not offered: the
+// loader then keeps its defaults for them.
+class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions> {
  public:
   explicit EnvironmentOptions(std::wstring browser_arguments)
-      : browser_arguments_(std::move(browser_arguments)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID asked, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (IsEqualIID(asked, IID_IUnknown) || IsEqualIID(asked, IID_ICoreWebView2EnvironmentOptions)) {
-      *object = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-      AddRef();
-      return S_OK;
-    }
-    // Later option interfaces (exclusive profile access, custom schemes, ...) are not offered:
-    // the loader then keeps its defaults for them.
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+      : ComObject({&IID_ICoreWebView2EnvironmentOptions}), browser_arguments_(std::move(browser_arguments)) {}
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return hand_out(browser_arguments_, value);
@@ -58,8 +41,6 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
   }
 
  private:
-  ~EnvironmentOptions() = default;
-
   static HRESULT hand_out(const std::wstring& text, LPWSTR* value) {
     if (value == nullptr) return E_POINTER;
     *value = engine_string_copy(text);
@@ -74,7 +55,6 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
   std::wstring language_;
   std::wstring target_version_ = VELMORA_WEBVIEW2_TARGET_VERSION;
   BOOL single_sign_on_ = FALSE;
-  std::atomic<ULONG> references_{1};
 };
 
 }  // namespace

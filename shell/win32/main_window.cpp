@@ -74,8 +74,8 @@ MainWindow::MainWindow(const WindowConfig& entry, const WindowIcon& icon, Events
   // The title bar shows the small icon; the large one is cleared, so the class's icon group
   // stands for the window in the task switcher.
   icon_ = make_window_icon(icon);
-  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(window_, WM_SETICON, ICON_BIG, 0);
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 }
 
 MainWindow::~MainWindow() {

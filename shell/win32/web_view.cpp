@@ -28,6 +28,15 @@ auto guarded(const std::shared_ptr<WebView*>& self, HRESULT (WebView::*member)(A
   };
 }
 
+// The object's later interface, or null when the runtime is older. mingw-w64 has no __uuidof for
+// the SDK's interfaces, so the identifier is named.
+template <class Interface>
+ComPtr<Interface> later_interface(IUnknown* object, const IID& id) {
+  ComPtr<Interface> found;
+  object->QueryInterface(id, reinterpret_cast<void**>(found.GetAddressOf()));
+  return found;
+}
+
 std::wstring header_lines(const AssetResponse& response) {
   std::string lines;
   for (const auto& [name, value] : response.headers) {
@@ -116,13 +125,13 @@ HRESULT WebView::configure() {
   }
   if (result = settings->put_IsWebMessageEnabled(TRUE); FAILED(result)) return result;
   if (setup_.entry.userAgent) {
-    ComPtr<ICoreWebView2Settings2> settings2;
-    if (SUCCEEDED(settings.As(&settings2))) settings2->put_UserAgent(utf16(*setup_.entry.userAgent).c_str());
+    const auto settings2 = later_interface<ICoreWebView2Settings2>(settings.Get(), IID_ICoreWebView2Settings2);
+    if (settings2) settings2->put_UserAgent(utf16(*setup_.entry.userAgent).c_str());
   }
   // Dropped files are the host's to take: the engine must not open them in place of the page.
   // Older runtimes lack the switch; navigations to files are refused below for them.
-  ComPtr<ICoreWebView2Controller4> controller4;
-  if (SUCCEEDED(controller_.As(&controller4))) {
+  const auto controller4 = later_interface<ICoreWebView2Controller4>(controller_.Get(), IID_ICoreWebView2Controller4);
+  if (controller4) {
     controller4->put_AllowExternalDrop(setup_.entry.dragDropEnabled ? FALSE : TRUE);
   }
   return S_OK;
@@ -161,8 +170,8 @@ HRESULT WebView::subscribe() {
       &token);
   if (FAILED(result)) return result;
   // Downloads came with a later interface; a runtime without it shows its own download UI.
-  ComPtr<ICoreWebView2_4> view4;
-  if (SUCCEEDED(view_.As(&view4))) {
+  const auto view4 = later_interface<ICoreWebView2_4>(view_.Get(), IID_ICoreWebView2_4);
+  if (view4) {
     result = view4->add_DownloadStarting(
         make_callback<ICoreWebView2DownloadStartingEventHandler>(IID_ICoreWebView2DownloadStartingEventHandler,
                                                                  guarded(self_, &WebView::refuse_download))

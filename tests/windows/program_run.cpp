@@ -1,8 +1,6 @@
 // Child processes with piped standard output and error, and the window list, for Wine tests.
 #include "program_run.hpp"
 
-#include <thread>
-
 namespace velmora::testing {
 namespace {
 
@@ -13,11 +11,17 @@ bool inheritable_pipe(HANDLE& read, HANDLE& write) {
   return true;
 }
 
-std::string read_all(HANDLE from) {
+// What the ended program wrote: all of it is in the pipe by now. Reading to the pipe's end could
+// wait forever, as Wine services the program started (COM's rpcss, say) inherit its handles.
+std::string read_written(HANDLE from) {
   std::string text;
   char buffer[4096];
+  DWORD available = 0;
   DWORD got = 0;
-  while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  while (PeekNamedPipe(from, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+         ReadFile(from, buffer, sizeof buffer < available ? sizeof buffer : available, &got, nullptr) && got > 0) {
+    text.append(buffer, got);
+  }
   return text;
 }
 
@@ -71,10 +75,9 @@ ProgramRun::~ProgramRun() {
 bool ProgramRun::wait(DWORD deadline_ms) {
   if (!started()) return false;
   if (WaitForSingleObject(process_.hProcess, deadline_ms) != WAIT_OBJECT_0) return false;
-  // The program has ended, so both pipes reach their end; its messages fit in a pipe's buffer.
-  std::thread error_reader([this] { error_ = read_all(error_read_); });
-  output_ = read_all(output_read_);
-  error_reader.join();
+  // Its messages are far smaller than a pipe's buffer, so it never waited on us to write them.
+  error_ = read_written(error_read_);
+  output_ = read_written(output_read_);
   GetExitCodeProcess(process_.hProcess, &exit_code_);
   return true;
 }

@@ -114,19 +114,11 @@ TEST_F(StandInEngine, TheWindowIsMaximizedWithItsTitleIconAndRestoredSizeAndClos
   EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, expected.right - expected.left);
   EXPECT_EQ(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, expected.bottom - expected.top);
 
-  // The title bar's icon is the 256 x 256 default window icon; no large icon of its own.
-  const auto small_icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
-  ASSERT_NE(small_icon, nullptr);
-  ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(small_icon, &info));
-  BITMAP color{};
-  GetObjectW(info.hbmColor, sizeof color, &color);
-  EXPECT_EQ(color.bmWidth, 256);
-  EXPECT_EQ(color.bmHeight, 256);
-  EXPECT_EQ(color.bmBitsPixel, 32);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  EXPECT_EQ(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+  // The title bar's icon is the 256 x 256 default window icon; no large icon of its own. Wine
+  // keeps icons per process, so the stand-in looks from inside the program.
+  const nlohmann::json controller = events(record, "create_controller").at(0);
+  EXPECT_EQ(controller["small_icon_width"], 256);
+  EXPECT_EQ(controller["large_icon"], false);
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(program.wait(60'000));

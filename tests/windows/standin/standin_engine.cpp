@@ -6,6 +6,7 @@
 // and a download. Everything runs on the shell's thread, through its message loop, as the real
 // engine's callbacks do.
 #include "engine_stubs.hpp"
+#include "shell/win32/com_object.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -82,34 +83,15 @@ void later(std::function<void()> task) {
   SetTimer(nullptr, 0, 1, run_task);
 }
 
-// IUnknown for one stand-in object answering the interfaces in `ids` (and IUnknown).
-template <class Base>
-class Com : public Base {
- public:
-  explicit Com(std::vector<const IID*> ids) : ids_(std::move(ids)) {}
-  virtual ~Com() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID asked, void** object) override {
-    for (const IID* id : ids_) {
-      if (IsEqualIID(asked, *id) || IsEqualIID(asked, IID_IUnknown)) {
-        *object = static_cast<Base*>(this);
-        this->AddRef();
-        return S_OK;
-      }
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+using velmora::ComObject;
 
- private:
-  std::vector<const IID*> ids_;
-  std::atomic<ULONG> references_{1};
-};
+// CopyTo would need __uuidof, which mingw-w64 lacks for the SDK's interfaces.
+template <class Interface, class Object>
+HRESULT hand_out(const ComPtr<Object>& object, Interface** out) {
+  *out = object.Get();
+  object->AddRef();
+  return S_OK;
+}
 
 template <class Object, class... Args>
 ComPtr<Object> make(Args&&... args) {
@@ -118,9 +100,9 @@ ComPtr<Object> make(Args&&... args) {
   return object;
 }
 
-class Settings final : public Com<StubICoreWebView2Settings> {
+class Settings final : public ComObject<StubICoreWebView2Settings> {
  public:
-  Settings() : Com({&IID_ICoreWebView2Settings}) {}
+  Settings() : ComObject({&IID_ICoreWebView2Settings}) {}
   HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL enabled) override {
     record({{"event", "zoom_control"}, {"enabled", enabled != FALSE}});
     return S_OK;
@@ -131,9 +113,9 @@ class Settings final : public Com<StubICoreWebView2Settings> {
   }
 };
 
-class Request final : public Com<StubICoreWebView2WebResourceRequest> {
+class Request final : public ComObject<StubICoreWebView2WebResourceRequest> {
  public:
-  explicit Request(std::string uri) : Com({&IID_ICoreWebView2WebResourceRequest}), uri_(std::move(uri)) {}
+  explicit Request(std::string uri) : ComObject({&IID_ICoreWebView2WebResourceRequest}), uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     *uri = engine_string(uri_);
     return S_OK;
@@ -147,10 +129,10 @@ class Request final : public Com<StubICoreWebView2WebResourceRequest> {
   std::string uri_;
 };
 
-class Response final : public Com<StubICoreWebView2WebResourceResponse> {
+class Response final : public ComObject<StubICoreWebView2WebResourceResponse> {
  public:
   Response(IStream* body, int status, std::string reason, std::string headers)
-      : Com({&IID_ICoreWebView2WebResourceResponse}), body_(body), status_(status), reason_(std::move(reason)),
+      : ComObject({&IID_ICoreWebView2WebResourceResponse}), body_(body), status_(status), reason_(std::move(reason)),
         headers_(std::move(headers)) {}
 
   nlohmann::json describe() const {
@@ -170,12 +152,12 @@ class Response final : public Com<StubICoreWebView2WebResourceResponse> {
   std::string headers_;
 };
 
-class ResourceRequestedArgs final : public Com<StubICoreWebView2WebResourceRequestedEventArgs> {
+class ResourceRequestedArgs final : public ComObject<StubICoreWebView2WebResourceRequestedEventArgs> {
  public:
   explicit ResourceRequestedArgs(std::string uri)
-      : Com({&IID_ICoreWebView2WebResourceRequestedEventArgs}), request_(make<Request>(std::move(uri))) {}
+      : ComObject({&IID_ICoreWebView2WebResourceRequestedEventArgs}), request_(make<Request>(std::move(uri))) {}
   HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
-    return request_.CopyTo(request);
+    return hand_out(request_, request);
   }
   HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
     response_ = static_cast<Response*>(response);
@@ -191,10 +173,10 @@ class ResourceRequestedArgs final : public Com<StubICoreWebView2WebResourceReque
   ComPtr<Request> request_;
 };
 
-class MessageArgs final : public Com<StubICoreWebView2WebMessageReceivedEventArgs> {
+class MessageArgs final : public ComObject<StubICoreWebView2WebMessageReceivedEventArgs> {
  public:
   MessageArgs(std::string source, std::string text)
-      : Com({&IID_ICoreWebView2WebMessageReceivedEventArgs}), source_(std::move(source)), text_(std::move(text)) {}
+      : ComObject({&IID_ICoreWebView2WebMessageReceivedEventArgs}), source_(std::move(source)), text_(std::move(text)) {}
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
     *source = engine_string(source_);
     return S_OK;
@@ -213,10 +195,10 @@ class MessageArgs final : public Com<StubICoreWebView2WebMessageReceivedEventArg
   std::string text_;
 };
 
-class NewWindowArgs final : public Com<StubICoreWebView2NewWindowRequestedEventArgs> {
+class NewWindowArgs final : public ComObject<StubICoreWebView2NewWindowRequestedEventArgs> {
  public:
   NewWindowArgs(std::string uri, bool by_user)
-      : Com({&IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)), by_user_(by_user) {}
+      : ComObject({&IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)), by_user_(by_user) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     *uri = engine_string(uri_);
     return S_OK;
@@ -243,9 +225,9 @@ class NewWindowArgs final : public Com<StubICoreWebView2NewWindowRequestedEventA
   bool new_window_ = false;
 };
 
-class NavigationArgs final : public Com<StubICoreWebView2NavigationStartingEventArgs> {
+class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartingEventArgs> {
  public:
-  explicit NavigationArgs(std::string uri) : Com({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)) {}
+  explicit NavigationArgs(std::string uri) : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     *uri = engine_string(uri_);
     return S_OK;
@@ -266,9 +248,9 @@ class NavigationArgs final : public Com<StubICoreWebView2NavigationStartingEvent
   bool cancel_ = false;
 };
 
-class Download final : public Com<StubICoreWebView2DownloadOperation> {
+class Download final : public ComObject<StubICoreWebView2DownloadOperation> {
  public:
-  explicit Download(std::string uri) : Com({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
+  explicit Download(std::string uri) : ComObject({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     *uri = engine_string(uri_);
     return S_OK;
@@ -278,12 +260,12 @@ class Download final : public Com<StubICoreWebView2DownloadOperation> {
   std::string uri_;
 };
 
-class DownloadArgs final : public Com<StubICoreWebView2DownloadStartingEventArgs> {
+class DownloadArgs final : public ComObject<StubICoreWebView2DownloadStartingEventArgs> {
  public:
   explicit DownloadArgs(std::string uri)
-      : Com({&IID_ICoreWebView2DownloadStartingEventArgs}), download_(make<Download>(std::move(uri))) {}
+      : ComObject({&IID_ICoreWebView2DownloadStartingEventArgs}), download_(make<Download>(std::move(uri))) {}
   HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** download) override {
-    return download_.CopyTo(download);
+    return hand_out(download_, download);
   }
   HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
     cancel_ = cancel != FALSE;
@@ -316,13 +298,13 @@ bool matches(const std::wstring& filter, const std::string& uri) {
   return PathMatchSpecW(utf16(uri).c_str(), filter.c_str()) != FALSE;
 }
 
-class View final : public Com<StubICoreWebView2_4> {
+class View final : public ComObject<StubICoreWebView2_4> {
  public:
   View()
-      : Com({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4}),
+      : ComObject({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4}),
         settings_(make<Settings>()) {}
 
-  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override { return settings_.CopyTo(settings); }
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override { return hand_out(settings_, settings); }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
     *uri = engine_string(source_);
     return S_OK;
@@ -479,10 +461,10 @@ class View final : public Com<StubICoreWebView2_4> {
   Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
 };
 
-class Controller final : public Com<StubICoreWebView2Controller4> {
+class Controller final : public ComObject<StubICoreWebView2Controller4> {
  public:
   explicit Controller(ComPtr<View> view)
-      : Com({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2, &IID_ICoreWebView2Controller3,
+      : ComObject({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2, &IID_ICoreWebView2Controller3,
              &IID_ICoreWebView2Controller4}),
         view_(std::move(view)) {}
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
@@ -512,12 +494,25 @@ class Controller final : public Com<StubICoreWebView2Controller4> {
   ComPtr<View> view_;
 };
 
-class Environment final : public Com<StubICoreWebView2Environment> {
+class Environment final : public ComObject<StubICoreWebView2Environment> {
  public:
-  Environment() : Com({&IID_ICoreWebView2Environment}) {}
+  Environment() : ComObject({&IID_ICoreWebView2Environment}) {}
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    // The window's title-bar icon, seen from inside its process.
+    int icon_width = 0;
+    if (auto* small = reinterpret_cast<HICON>(SendMessageW(parent, WM_GETICON, ICON_SMALL, 0))) {
+      ICONINFO info{};
+      if (GetIconInfo(small, &info)) {
+        BITMAP color{};
+        GetObjectW(info.hbmColor, sizeof color, &color);
+        icon_width = color.bmWidth;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+      }
+    }
     record({{"event", "create_controller"}, {"parent_is_window", IsWindow(parent) != FALSE},
+            {"small_icon_width", icon_width}, {"large_icon", SendMessageW(parent, WM_GETICON, ICON_BIG, 0) != 0},
             {"parent_visible", IsWindowVisible(parent) != FALSE}});
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done(handler);
     ComPtr<ICoreWebView2Environment> self(this);
@@ -542,6 +537,18 @@ class Environment final : public Com<StubICoreWebView2Environment> {
   }
 };
 
+// How long the process had run when the shell called the engine: the start-up cost of the
+// program's own code, with the system's process start, for the start-up benchmark.
+double milliseconds_since_process_start() {
+  FILETIME created{}, exited{}, kernel{}, user{}, now{};
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  GetSystemTimePreciseAsFileTime(&now);
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(now) - ticks(created)) / 10'000.0;
+}
+
 std::string option(ICoreWebView2EnvironmentOptions* options, HRESULT (STDMETHODCALLTYPE ICoreWebView2EnvironmentOptions::*get)(LPWSTR*)) {
   LPWSTR value = nullptr;
   if (options == nullptr || FAILED((options->*get)(&value))) return "<failed>";
@@ -555,13 +562,17 @@ std::string option(ICoreWebView2EnvironmentOptions* options, HRESULT (STDMETHODC
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
     PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  const double since_start = milliseconds_since_process_start();
   record({{"event", "create_environment"},
+          {"since_process_start_ms", since_start},
           {"browser_folder", browser_folder != nullptr ? nlohmann::json(utf8(browser_folder)) : nlohmann::json()},
           {"user_data_folder", utf8(user_data_folder)},
           {"browser_arguments", option(options, &ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments)},
           {"language", option(options, &ICoreWebView2EnvironmentOptions::get_Language)},
           {"target_version", option(options, &ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion)},
           {"apartment", CoInitializeEx(nullptr, COINIT_MULTITHREADED) == RPC_E_CHANGED_MODE ? "single" : "other"}});
+  // No runtime on the machine, on request: the loader's answer when it finds none.
+  if (environment("VELMORA_STANDIN_FAIL") == "environment") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> done(handler);
   later([done] {
     auto created = make<Environment>();
