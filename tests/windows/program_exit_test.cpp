@@ -26,7 +26,7 @@ TEST(Program, WithoutWebView2RuntimeEndsWithExitCode101AndItsMessageOnStandardEr
   EXPECT_NE(error_text.find("WebView2 runtime"), std::string::npos) << "says what is missing: " << error_text;
   EXPECT_NE(error_text.find("(HRESULT 0x"), std::string::npos) << "with the code in hexadecimal: " << error_text;
   EXPECT_EQ(program.standard_output(), "") << "nothing on standard output";
-  EXPECT_EQ(testing::windows_titled(L"Радио «Велмора»"), 0) << "no window of the program is left";
+  EXPECT_EQ(testing::windows_titled(L"Радио «Велмора»", program.process_id()), 0) << "no window of the program is left";
 }
 
 }  // namespace
