@@ -22,7 +22,13 @@ file(STRINGS "${_icu}/common/unicode/uvernum.h" _icu_major REGEX "^#define U_ICU
 string(REGEX MATCH "[0-9]+$" _icu_major "${_icu_major}")
 
 file(GLOB _icu_common "${_icu}/common/*.cpp")
-file(GLOB _icu_i18n "${_icu}/i18n/*.cpp")
+# Of the i18n library the program uses the regular-expression engine alone (the open scope); the
+# rest of it (collation, formatting, calendars: some 230 files) would triple the Windows build's
+# time for code no link ever pulls in.
+set(_icu_i18n)
+foreach(_file regexcmp regeximp regexst regextxt rematch repattrn uregex uregexc ucln_in)
+  list(APPEND _icu_i18n "${_icu}/i18n/${_file}.cpp")
+endforeach()
 add_library(velmora_icu_uc STATIC ${_icu_common})
 target_include_directories(velmora_icu_uc SYSTEM PUBLIC "${_icu}/common")
 target_compile_definitions(velmora_icu_uc PUBLIC U_STATIC_IMPLEMENTATION PRIVATE U_COMMON_IMPLEMENTATION)

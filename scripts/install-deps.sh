@@ -21,6 +21,12 @@ packages=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )
 
+# The Windows build restores the WebView2 SDK by its package name with the .NET client while it
+# configures (cmake/WebView2Sdk.cmake). The client comes with the machine, not from Debian.
+if ! command -v dotnet >/dev/null 2>&1; then
+  echo "The Windows build needs the .NET SDK (dotnet on PATH) to restore the WebView2 SDK" >&2
+fi
+
 # The page scripts' tests run under Node; any installed Node will do.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 

@@ -1,11 +1,12 @@
 // Resolving and creating the web view's data folder under the local application-data folder.
 #include "shell/win32/data_folder.hpp"
 
+#include "shell/win32/wide_text.hpp"
+
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include <cstdio>
 #include <memory>
 #include <system_error>
 
@@ -30,9 +31,7 @@ DataFolderResult resolve_data_folder(std::string_view identifier) {
   const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &raw);
   const std::unique_ptr<wchar_t, TaskMemFree> base(raw);
   if (FAILED(result)) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-    return std::string("cannot find the local application-data folder (HRESULT ") + code + ")";
+    return "cannot find the local application-data folder (HRESULT " + hresult_text(result) + ")";
   }
 
   const std::filesystem::path folder =

@@ -1,40 +1,220 @@
-// The Windows window shell, for now without windows: the WebView2 backend is still to come, so
-// the first turn of the loop reports that the main window cannot be set up, and start-up ends as
-// it would on a machine without a usable WebView2 runtime.
-#include "bridge/key/invoke_key.hpp"
-#include "shell/window_shell.hpp"
+// The Windows window shell: building it, running the message loop, and the windows' life on it.
+#include "shell/win32/win32_window_shell.hpp"
 
+#include "bridge/key/invoke_key.hpp"
+#include "shell/common/page_scripts.hpp"
+#include "shell/common/start_address.hpp"
+#include "shell/win32/com_callback.hpp"
+#include "shell/win32/data_folder.hpp"
+#include "shell/win32/engine_settings.hpp"
+#include "shell/win32/web_message_bridge.hpp"
+#include "shell/win32/environment_options.hpp"
+#include "shell/win32/setup_error.hpp"
+#include "shell/win32/webview2_loader.hpp"
+#include "shell/win32/wide_text.hpp"
+
+#include <objbase.h>
+
+#include <algorithm>
 #include <exception>
-#include <string>
 #include <utility>
 
 namespace velmora {
 namespace {
 
-class Win32WindowShell final : public WindowShell {
- public:
-  Win32WindowShell(std::string invoke_key, AppRegistrations registrations)
-      : invoke_key_(std::move(invoke_key)), registrations_(std::move(registrations)) {}
+// The first turn of the loop, posted to the thread before the loop starts.
+constexpr UINT kFirstTurn = WM_APP + 1;
 
- private:
-  RunOutcome run_impl() override {
-    return {"this build has no WebView2 window shell yet, so the main window and its web view cannot be created"};
+// The call channel's web messages carry no scheme of their own: only the private origin is local.
+OriginClassifier private_origin_classifier() { return OriginClassifier(kPrivateOriginValue, {"velmora"}); }
+
+// What the loader's error codes mean for someone starting the program.
+std::string environment_failure(HRESULT result) {
+  if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
+    return "no usable Microsoft Edge WebView2 runtime is installed (HRESULT " + hresult_text(result) + ")";
   }
-
-  std::string invoke_key_;
-  AppRegistrations registrations_;
-};
+  if (result == HRESULT_FROM_WIN32(ERROR_INVALID_STATE)) {
+    return "the WebView2 data folder is in use with other options by another program (HRESULT " +
+           hresult_text(result) + ")";
+  }
+  return "the WebView2 environment could not be created (HRESULT " + hresult_text(result) + ")";
+}
 
 }  // namespace
 
-BuildResult build_window_shell(const AppContext&, AppRegistrations registrations) {
-  // The run's invoke key is made while the application is built, as on every platform, so a
-  // secure random source that fails is already fatal here.
+BuildResult build_window_shell(const AppContext& context, AppRegistrations registrations) {
+  // Apartment-threaded COM on this, the loop's thread, before anything else: the engine's objects
+  // live here, and the opener's ShellExecuteExW needs it too.
+  if (const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+      FAILED(result)) {
+    return "cannot initialise COM on the main thread (HRESULT " + hresult_text(result) + ")";
+  }
+  // Sizes are logical pixels on every monitor; without this Windows would stretch a bitmap.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   try {
-    return std::make_unique<Win32WindowShell>(make_invoke_key(), std::move(registrations));
+    auto bridge = std::make_unique<CommandBridge>(make_invoke_key(), context.permissions,
+                                                  private_origin_classifier(), std::move(registrations.modules),
+                                                  std::move(registrations.command_handler));
+    return std::make_unique<Win32WindowShell>(context, std::move(bridge), std::move(registrations.run_event_handler));
   } catch (const std::exception& failure) {
+    CoUninitialize();
     return std::string(failure.what());
   }
+}
+
+Win32WindowShell::Win32WindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
+                                   RunEventHandler on_run_event)
+    : context_(context), bridge_(std::move(bridge)), on_run_event_(std::move(on_run_event)) {}
+
+Win32WindowShell::~Win32WindowShell() {
+  failed_ = true;  // no run events from here on
+  self_.reset();
+  // The web views go before their windows, and every engine object before COM.
+  for (Window& window : windows_) window.web_view.reset();
+  windows_.clear();
+  environment_.Reset();
+  CoUninitialize();
+}
+
+RunOutcome Win32WindowShell::run_impl() {
+  PostThreadMessageW(GetCurrentThreadId(), kFirstTurn, 0, 0);
+  MSG message{};
+  // GetMessage blocks until something happens: an idle window costs no processor time.
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.hwnd == nullptr && message.message == kFirstTurn) {
+      start_engine();
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return outcome_;
+}
+
+void Win32WindowShell::create_windows() {
+  try {
+    for (const WindowConfig& entry : context_.config.app.windows) create_window(entry);
+  } catch (const std::exception& failure) {
+    fail(failure.what());
+    return;
+  }
+  for (Window& window : windows_) {
+    if (window.closed) continue;
+    const WindowConfig& entry = window.native->entry();
+    const std::vector<std::string_view> module_scripts = bridge_->modules().page_scripts();
+    std::vector<std::string> scripts = {
+        web_message_bridge_script({bridge_->invoke_key(), entry.label, entry.label})};
+    for (std::string& script : document_start_scripts(context_.config.app.exposeGlobalApi, module_scripts)) {
+      scripts.push_back(std::move(script));
+    }
+    window.web_view = std::make_unique<WebView>(
+        WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts),
+                     start_address(entry.url, kPrivateOriginValue)},
+        *window.channel, [this](std::string description) { fail(std::move(description)); });
+    window.native->show();
+    window.web_view->create(environment_.Get(), window.native->handle());
+    if (failed_) return;
+  }
+  raise(RunEvent::Kind::ready);
+}
+
+void Win32WindowShell::create_window(const WindowConfig& entry) {
+  Window window;
+  window.native = std::make_unique<MainWindow>(
+      entry, context_.default_window_icon,
+      MainWindow::Events{
+          .resized =
+              [this](MainWindow& native, const RECT& client) {
+                if (Window* found = find(native); found != nullptr && found->web_view) found->web_view->resize(client);
+              },
+          .destroyed = [this](MainWindow& native) { on_window_destroyed(native); },
+      });
+  window.channel = std::make_unique<WebMessageChannel>(*bridge_, CallerLabels{entry.label, entry.label});
+  windows_.push_back(std::move(window));
+}
+
+void Win32WindowShell::start_engine() {
+  // The profile folder first: without it the engine would pick a folder of its own.
+  DataFolderResult folder = resolve_data_folder(context_.config.identifier);
+  if (const auto* failure = std::get_if<std::string>(&folder)) {
+    fail(*failure);
+    return;
+  }
+  const LoaderResult loader = load_webview2_loader();
+  if (const auto* failure = std::get_if<std::string>(&loader)) {
+    fail(*failure);
+    return;
+  }
+  const WindowConfig& first = context_.config.app.windows.front();
+  const std::wstring arguments =
+      first.additionalBrowserArgs ? utf16(*first.additionalBrowserArgs) : std::wstring(kDefaultBrowserArguments);
+
+  // No browser folder of our own: the loader finds the installed runtime, and its documented
+  // overrides on the machine (environment variables, policies) apply as Microsoft describes.
+  const auto weak = std::weak_ptr<Win32WindowShell*>(self_);
+  const HRESULT result = std::get<CreateEnvironmentFunction>(loader)(
+      nullptr, std::get<std::filesystem::path>(folder).c_str(), make_environment_options(arguments).Get(),
+      make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+          IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+          [weak](HRESULT created, ICoreWebView2Environment* environment) -> HRESULT {
+            const std::shared_ptr<Win32WindowShell*> alive = weak.lock();
+            return alive ? (*alive)->on_environment(created, environment) : S_OK;
+          })
+          .Get());
+  if (FAILED(result)) fail(environment_failure(result));
+}
+
+HRESULT Win32WindowShell::on_environment(HRESULT result, ICoreWebView2Environment* environment) {
+  if (failed_) return S_OK;
+  if (FAILED(result) || environment == nullptr) {
+    fail(environment_failure(FAILED(result) ? result : E_POINTER));
+    return S_OK;
+  }
+  // The engine runs: now the windows may appear, and their web views fill them.
+  environment_ = environment;
+  create_windows();
+  return S_OK;
+}
+
+// A window or web view that cannot be set up ends the run. This may run inside one of the web
+// view's own handlers, so the windows are only hidden here; the shell destroys them, and the
+// engine's objects, as soon as the loop has ended.
+void Win32WindowShell::fail(std::string description) {
+  if (failed_) return;
+  failed_ = true;
+  outcome_.setup_error = std::move(description);
+  for (Window& window : windows_) {
+    if (!window.closed) window.native->hide();
+  }
+  PostQuitMessage(0);
+}
+
+Win32WindowShell::Window* Win32WindowShell::find(const MainWindow& native) {
+  const auto found = std::find_if(windows_.begin(), windows_.end(),
+                                  [&native](const Window& each) { return each.native.get() == &native; });
+  return found != windows_.end() ? &*found : nullptr;
+}
+
+void Win32WindowShell::on_window_destroyed(MainWindow& native) {
+  if (Window* gone = find(native)) {
+    // The web view goes with its window, while the window's handle is still valid.
+    gone->closed = true;
+    gone->web_view.reset();
+  }
+  const bool any_left =
+      std::any_of(windows_.begin(), windows_.end(), [](const Window& each) { return !each.closed; });
+  if (failed_ || any_left) return;
+  if (raise(RunEvent::Kind::exit_requested)) {
+    raise(RunEvent::Kind::exit);
+    PostQuitMessage(0);
+  }
+}
+
+// Returns false when the handler prevented the exit that the event asked about.
+bool Win32WindowShell::raise(RunEvent::Kind kind) {
+  RunEvent event{kind};
+  on_run_event_(event);
+  return !event.exit_prevented;
 }
 
 }  // namespace velmora

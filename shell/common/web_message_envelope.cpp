@@ -1,0 +1,110 @@
+// Reading a web message's framing into a call envelope, and framing a reply.
+#include "shell/common/web_message_envelope.hpp"
+
+#include "shell/common/call_reply.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+struct NotACall {
+  std::string message;
+};
+
+// The framing nests two levels at most (the byte array); deeper input is no message of ours.
+nlohmann::json parse_framing(std::string_view text) {
+  if (text.size() > kMaxWebMessageBytes) {
+    throw NotACall{"message of " + std::to_string(text.size()) + " bytes is larger than " +
+                   std::to_string(kMaxWebMessageBytes)};
+  }
+  const nlohmann::json::parser_callback_t shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth > 2) throw NotACall{"message nested deeper than a call"};
+    return true;
+  };
+  try {
+    nlohmann::json framing = nlohmann::json::parse(text, shallow);
+    if (!framing.is_object()) throw NotACall{"a call is a JSON object"};
+    return framing;
+  } catch (const nlohmann::json::exception& failure) {
+    throw NotACall{failure.what()};
+  }
+}
+
+const nlohmann::json& member(const nlohmann::json& object, const char* name) {
+  const auto found = object.find(name);
+  if (found == object.end()) throw NotACall{std::string("missing field `") + name + "`"};
+  return *found;
+}
+
+std::string_view text_member(const nlohmann::json& object, const char* name) {
+  const nlohmann::json& value = member(object, name);
+  if (!value.is_string()) throw NotACall{std::string("`") + name + "` is not a string"};
+  return value.get_ref<const std::string&>();
+}
+
+std::uint32_t reply_id(const nlohmann::json& object, const char* name) {
+  const nlohmann::json& value = member(object, name);
+  if (!value.is_number_unsigned() || value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+    throw NotACall{std::string("`") + name + "` is not an unsigned 32-bit number"};
+  }
+  return value.get<std::uint32_t>();
+}
+
+std::string bytes_of(const nlohmann::json& values) {
+  if (!values.is_array()) throw NotACall{"`bytes` is not an array"};
+  std::string bytes;
+  bytes.reserve(values.size());
+  for (const nlohmann::json& value : values) {
+    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) {
+      throw NotACall{"`bytes` holds a value that is not a byte"};
+    }
+    bytes.push_back(static_cast<char>(value.get<std::uint8_t>()));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+WebMessageCall open_web_message(std::string_view message, std::string_view run_key, std::string page_address,
+                                const CallerLabels& caller) {
+  try {
+    const nlohmann::json framing = parse_framing(message);
+    CallEnvelope envelope;
+    envelope.invoke_key = text_member(framing, "invokeKey");
+    envelope.cmd = text_member(framing, "cmd");
+    envelope.callback = reply_id(framing, "callback");
+    envelope.error = reply_id(framing, "error");
+    if (const auto options = framing.find("options"); options != framing.end() && !options->is_null()) {
+      envelope.options = text_member(framing, "options");
+    }
+    std::string bytes;
+    if (const auto raw = framing.find("bytes"); raw != framing.end()) {
+      bytes = bytes_of(*raw);
+      envelope.encoding = PayloadEncoding::bytes;
+      envelope.payload = bytes;
+    } else {
+      envelope.payload = text_member(framing, "payload");
+    }
+    return {open_call(envelope, run_key, std::move(page_address), caller), envelope.callback};
+  } catch (const NotACall& failure) {
+    return {RefusedCall{RefusedCall::Kind::undecodable, failure.message}};
+  }
+}
+
+std::string web_message_reply(const Reply& reply, std::uint32_t callback) {
+  const EncodedReply encoded = encode_reply(reply);
+  nlohmann::json message = {{"velmoraReply", callback}, {"kind", static_cast<int>(encoded.kind)}};
+  if (encoded.kind == ReplyKind::resolved_bytes) {
+    message["body"] = nlohmann::json::array();
+    for (const char byte : encoded.body) message["body"].push_back(static_cast<std::uint8_t>(byte));
+  } else {
+    message["body"] = encoded.body;
+  }
+  return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace velmora

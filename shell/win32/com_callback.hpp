@@ -1,0 +1,38 @@
+// One COM handler object around a C++ function: the engine's completion and event handlers.
+#pragma once
+
+#include "shell/win32/com_object.hpp"
+
+#include <wrl/client.h>
+
+#include <functional>
+#include <utility>
+
+namespace velmora {
+
+template <class Interface, class Invoke = decltype(&Interface::Invoke)>
+class ComCallback;
+
+// Every handler interface of the engine is IUnknown plus one Invoke method; its arguments are
+// taken from that method, so a handler is written as a lambda of the same shape.
+template <class Interface, class Owner, class... Args>
+class ComCallback<Interface, HRESULT (STDMETHODCALLTYPE Owner::*)(Args...)> final : public ComObject<Interface> {
+ public:
+  using Function = std::function<HRESULT(Args...)>;
+
+  ComCallback(const IID& id, Function function) : ComObject<Interface>({&id}), function_(std::move(function)) {}
+
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_(args...); }
+
+ private:
+  Function function_;
+};
+
+template <class Interface, class Function>
+Microsoft::WRL::ComPtr<Interface> make_callback(const IID& id, Function&& function) {
+  Microsoft::WRL::ComPtr<Interface> handler;
+  handler.Attach(new ComCallback<Interface>(id, std::forward<Function>(function)));
+  return handler;
+}
+
+}  // namespace velmora

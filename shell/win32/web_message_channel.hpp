@@ -1,0 +1,25 @@
+// The call channel on Windows: page calls arrive as web messages, replies go back as web messages
+// to the page that called, and the calling page's address is the one the engine reports.
+#pragma once
+
+#include "bridge/dispatch/command_bridge.hpp"
+#include "shell/common/call_envelope.hpp"
+
+#include "WebView2.h"
+
+namespace velmora {
+
+class WebMessageChannel {
+ public:
+  WebMessageChannel(const CommandBridge& bridge, CallerLabels caller);
+
+  // One message from the top-level document of `view`: the engine delivers no message of a
+  // frame here, so a frame of another site inside the station's page cannot call as the page.
+  void receive(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) const;
+
+ private:
+  const CommandBridge& bridge_;
+  CallerLabels caller_;
+};
+
+}  // namespace velmora

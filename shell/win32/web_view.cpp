@@ -1,0 +1,276 @@
+// Setting up one web view on the engine's main-thread callbacks.
+#include "shell/win32/web_view.hpp"
+
+#include "frontend/asset_serving.hpp"
+#include "shell/win32/top_frame_only_js.hpp"
+#include "shell/common/outside_open.hpp"
+#include "shell/win32/com_callback.hpp"
+#include "shell/win32/engine_settings.hpp"
+#include "shell/win32/wide_text.hpp"
+
+#include <shlwapi.h>
+
+#include <cctype>
+
+#include <utility>
+
+namespace velmora {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// Runs `member` on the web view if it still exists; the engine's handlers outlive nothing of ours.
+template <class... Args>
+auto guarded(const std::shared_ptr<WebView*>& self, HRESULT (WebView::*member)(Args...)) {
+  return [weak = std::weak_ptr<WebView*>(self), member](auto*, Args... args) -> HRESULT {
+    const std::shared_ptr<WebView*> alive = weak.lock();
+    return alive ? ((*alive)->*member)(args...) : S_OK;
+  };
+}
+
+// The object's later interface, or null when the runtime is older. mingw-w64 has no __uuidof for
+// the SDK's interfaces, so the identifier is named.
+template <class Interface>
+ComPtr<Interface> later_interface(IUnknown* object, const IID& id) {
+  ComPtr<Interface> found;
+  object->QueryInterface(id, reinterpret_cast<void**>(found.GetAddressOf()));
+  return found;
+}
+
+std::wstring header_lines(const AssetResponse& response) {
+  std::string lines;
+  for (const auto& [name, value] : response.headers) {
+    if (!lines.empty()) lines += "\r\n";
+    lines += name + ": " + value;
+  }
+  return utf16(lines);
+}
+
+const wchar_t* reason_phrase(int status) { return status == 200 ? L"OK" : L"Bad Request"; }
+
+std::wstring top_frame_only(std::string_view script) {
+  constexpr std::string_view placeholder = "/*__VELMORA_TOP_FRAME_SCRIPT__*/";
+  const std::string_view guard = embedded::top_frame_only_js;
+  const std::size_t at = guard.find(placeholder);
+  return utf16(std::string(guard.substr(0, at)) + std::string(script) +
+               std::string(guard.substr(at + placeholder.size())));
+}
+
+}  // namespace
+
+WebView::WebView(WebViewSetup setup, WebMessageChannel& channel, Failed failed)
+    : setup_(std::move(setup)), channel_(channel), failed_(std::move(failed)) {}
+
+WebView::~WebView() {
+  self_.reset();
+  if (controller_) controller_->Close();
+}
+
+void WebView::create(ICoreWebView2Environment* environment, HWND parent) {
+  environment_ = environment;
+  parent_ = parent;
+  const auto weak = std::weak_ptr<WebView*>(self_);
+  const HRESULT result = environment->CreateCoreWebView2Controller(
+      parent, make_callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+                  IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                  [weak](HRESULT created, ICoreWebView2Controller* controller) -> HRESULT {
+                    const std::shared_ptr<WebView*> alive = weak.lock();
+                    return alive ? (*alive)->on_created(created, controller) : S_OK;
+                  })
+                  .Get());
+  if (FAILED(result)) fail("cannot ask the engine for the web view", result);
+}
+
+void WebView::resize(const RECT& bounds) {
+  if (controller_) controller_->put_Bounds(bounds);
+}
+
+void WebView::fail(std::string what, HRESULT result) {
+  if (!failed_) return;
+  const Failed failed = std::exchange(failed_, nullptr);
+  failed(what + " (HRESULT " + hresult_text(result) + ")");
+}
+
+HRESULT WebView::on_created(HRESULT result, ICoreWebView2Controller* controller) {
+  if (FAILED(result) || controller == nullptr) {
+    fail("the engine could not create the web view", FAILED(result) ? result : E_POINTER);
+    return S_OK;
+  }
+  controller_ = controller;
+  if (HRESULT view = controller_->get_CoreWebView2(&view_); FAILED(view) || !view_) {
+    fail("the engine gave no web view", FAILED(view) ? view : E_POINTER);
+    return S_OK;
+  }
+  RECT bounds{};
+  GetClientRect(parent_, &bounds);
+  controller_->put_Bounds(bounds);
+  controller_->put_IsVisible(TRUE);
+
+  if (HRESULT step = configure(); FAILED(step)) {
+    fail("the engine refused the web view's settings", step);
+  } else if (step = subscribe(); FAILED(step)) {
+    fail("the engine refused a handler of the web view", step);
+  } else if (step = register_scripts_then_navigate(); FAILED(step)) {
+    fail("the engine refused a page script", step);
+  }
+  return S_OK;
+}
+
+HRESULT WebView::configure() {
+  ComPtr<ICoreWebView2Settings> settings;
+  HRESULT result = view_->get_Settings(&settings);
+  if (FAILED(result)) return result;
+  if (result = settings->put_IsZoomControlEnabled(setup_.entry.zoomHotkeysEnabled ? TRUE : FALSE); FAILED(result)) {
+    return result;
+  }
+  if (result = settings->put_IsWebMessageEnabled(TRUE); FAILED(result)) return result;
+  if (setup_.entry.userAgent) {
+    const auto settings2 = later_interface<ICoreWebView2Settings2>(settings.Get(), IID_ICoreWebView2Settings2);
+    if (settings2) settings2->put_UserAgent(utf16(*setup_.entry.userAgent).c_str());
+  }
+  // Dropped files are the host's to take: the engine must not open them in place of the page.
+  // Older runtimes lack the switch; navigations to files are refused below for them.
+  const auto controller4 = later_interface<ICoreWebView2Controller4>(controller_.Get(), IID_ICoreWebView2Controller4);
+  if (controller4) {
+    controller4->put_AllowExternalDrop(setup_.entry.dragDropEnabled ? FALSE : TRUE);
+  }
+  return S_OK;
+}
+
+HRESULT WebView::subscribe() {
+  EventRegistrationToken token{};
+  HRESULT result = view_->AddWebResourceRequestedFilter(kPrivateOriginFilter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  if (FAILED(result)) return result;
+  result = view_->add_WebResourceRequested(
+      make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
+          IID_ICoreWebView2WebResourceRequestedEventHandler, guarded(self_, &WebView::serve_private_origin))
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  result = view_->add_WebMessageReceived(
+      make_callback<ICoreWebView2WebMessageReceivedEventHandler>(
+          IID_ICoreWebView2WebMessageReceivedEventHandler,
+          [channel = &channel_](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            channel->receive(sender, args);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  result = view_->add_NewWindowRequested(
+      make_callback<ICoreWebView2NewWindowRequestedEventHandler>(IID_ICoreWebView2NewWindowRequestedEventHandler,
+                                                                 guarded(self_, &WebView::refuse_new_window))
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  result = view_->add_NavigationStarting(
+      make_callback<ICoreWebView2NavigationStartingEventHandler>(IID_ICoreWebView2NavigationStartingEventHandler,
+                                                                 guarded(self_, &WebView::check_navigation))
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  // Downloads came with a later interface; a runtime without it shows its own download UI.
+  const auto view4 = later_interface<ICoreWebView2_4>(view_.Get(), IID_ICoreWebView2_4);
+  if (view4) {
+    result = view4->add_DownloadStarting(
+        make_callback<ICoreWebView2DownloadStartingEventHandler>(IID_ICoreWebView2DownloadStartingEventHandler,
+                                                                 guarded(self_, &WebView::refuse_download))
+            .Get(),
+        &token);
+  }
+  return result;
+}
+
+HRESULT WebView::register_scripts_then_navigate() {
+  // The engine adds each script asynchronously; the first navigation waits for all of them, so
+  // the start page already runs with the bridge.
+  scripts_pending_ = setup_.document_start_scripts.size();
+  const auto navigate = [](WebView& web_view) {
+    const HRESULT result = web_view.view_->Navigate(utf16(web_view.setup_.start_address).c_str());
+    if (FAILED(result)) web_view.fail("the engine refused the start address", result);
+  };
+  if (scripts_pending_ == 0) {
+    navigate(*this);
+    return S_OK;
+  }
+  const auto weak = std::weak_ptr<WebView*>(self_);
+  for (const std::string& script : setup_.document_start_scripts) {
+    const HRESULT result = view_->AddScriptToExecuteOnDocumentCreated(
+        top_frame_only(script).c_str(),
+        make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+            [weak, navigate](HRESULT added, LPCWSTR) -> HRESULT {
+              const std::shared_ptr<WebView*> alive = weak.lock();
+              if (!alive) return S_OK;
+              WebView& web_view = **alive;
+              if (FAILED(added)) {
+                web_view.fail("the engine refused a page script", added);
+              } else if (--web_view.scripts_pending_ == 0) {
+                navigate(web_view);
+              }
+              return S_OK;
+            })
+            .Get());
+    if (FAILED(result)) return result;
+  }
+  return S_OK;
+}
+
+HRESULT WebView::serve_private_origin(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  LPWSTR raw_uri = nullptr;
+  if (FAILED(args->get_Request(&request)) || FAILED(request->get_Uri(&raw_uri))) return S_OK;
+  const std::string uri = take_engine_string(raw_uri);
+  // The filter's wildcard is the engine's; only our label's hosts are ours to answer.
+  if (!uri.starts_with(kPrivateLabelPrefix)) return S_OK;
+
+  answer_asset_request(setup_.assets, uri, kPrivateOriginValue, [&](const AssetResponse& response) {
+    ComPtr<IStream> body;
+    body.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(response.body.data()),
+                                  static_cast<UINT>(response.body.size())));
+    ComPtr<ICoreWebView2WebResourceResponse> answer;
+    if (body && SUCCEEDED(environment_->CreateWebResourceResponse(body.Get(), response.status,
+                                                                  reason_phrase(response.status),
+                                                                  header_lines(response).c_str(), &answer))) {
+      args->put_Response(answer.Get());
+    }
+  });
+  return S_OK;
+}
+
+HRESULT WebView::refuse_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  // The web view never opens a second window. A page's own request for one, made by the user
+  // (a click on a link, not a script on its own), goes to the system's handler instead.
+  args->put_Handled(TRUE);
+  BOOL by_user = FALSE;
+  LPWSTR raw_uri = nullptr;
+  if (SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user && SUCCEEDED(args->get_Uri(&raw_uri))) {
+    open_outside(setup_.modules, take_engine_string(raw_uri), kNewWindowSchemes);
+  }
+  return S_OK;
+}
+
+HRESULT WebView::refuse_download(ICoreWebView2DownloadStartingEventArgs* args) {
+  // Nothing is saved by the program; a web download is the user's browser's business.
+  args->put_Cancel(TRUE);
+  args->put_Handled(TRUE);
+  ComPtr<ICoreWebView2DownloadOperation> download;
+  LPWSTR raw_uri = nullptr;
+  if (SUCCEEDED(args->get_DownloadOperation(&download)) && download && SUCCEEDED(download->get_Uri(&raw_uri))) {
+    open_outside(setup_.modules, take_engine_string(raw_uri), kDownloadSchemes);
+  }
+  return S_OK;
+}
+
+HRESULT WebView::check_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
+  // A file dropped onto the view would replace the page with the file; no page of ours is a file.
+  LPWSTR raw_uri = nullptr;
+  if (SUCCEEDED(args->get_Uri(&raw_uri))) {
+    std::string uri = take_engine_string(raw_uri);
+    for (char& letter : uri) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    if (uri.starts_with("file:")) args->put_Cancel(TRUE);
+  }
+  return S_OK;
+}
+
+}  // namespace velmora

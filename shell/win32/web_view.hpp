@@ -1,0 +1,72 @@
+// One web view inside a window: the engine's controller and view, with the private origin, the
+// document-start scripts, the call channel and the policies for new windows, downloads and drops.
+#pragma once
+
+#include "app/config/app_config.hpp"
+#include "bridge/dispatch/module_registry.hpp"
+#include "frontend/asset_store.hpp"
+#include "shell/win32/web_message_channel.hpp"
+
+#include "WebView2.h"
+
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct WebViewSetup {
+  const WindowConfig& entry;
+  const AssetStore& assets;
+  const ModuleRegistry& modules;
+  std::vector<std::string> document_start_scripts;
+  std::string start_address;
+};
+
+class WebView {
+ public:
+  // Called at most once, with the description of what failed, when the engine cannot give the
+  // web view or refuses part of its set-up.
+  using Failed = std::function<void(std::string description)>;
+
+  WebView(WebViewSetup setup, WebMessageChannel& channel, Failed failed);
+  WebView(const WebView&) = delete;
+  WebView& operator=(const WebView&) = delete;
+  ~WebView();
+
+  // Asks the engine for the web view inside `parent`; the rest of the set-up follows when the
+  // engine has made it, and the start address is loaded once every document-start script is
+  // registered.
+  void create(ICoreWebView2Environment* environment, HWND parent);
+  void resize(const RECT& bounds);
+
+ private:
+  HRESULT on_created(HRESULT result, ICoreWebView2Controller* controller);
+  HRESULT configure();
+  HRESULT subscribe();
+  HRESULT register_scripts_then_navigate();
+  void fail(std::string what, HRESULT result);
+
+  HRESULT serve_private_origin(ICoreWebView2WebResourceRequestedEventArgs* args);
+  HRESULT refuse_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
+  HRESULT refuse_download(ICoreWebView2DownloadStartingEventArgs* args);
+  HRESULT check_navigation(ICoreWebView2NavigationStartingEventArgs* args);
+
+  WebViewSetup setup_;
+  WebMessageChannel& channel_;
+  Failed failed_;
+  HWND parent_ = nullptr;
+  Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
+  Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;
+  Microsoft::WRL::ComPtr<ICoreWebView2> view_;
+  std::size_t scripts_pending_ = 0;
+  // The engine's handlers hold this weakly: a handler that runs after the web view is gone
+  // finds it expired and does nothing.
+  std::shared_ptr<WebView*> self_ = std::make_shared<WebView*>(this);
+};
+
+}  // namespace velmora

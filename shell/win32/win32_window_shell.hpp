@@ -1,0 +1,59 @@
+// The Windows window shell: Win32 windows, each with a WebView2 web view, on the thread's
+// message loop.
+#pragma once
+
+#include "bridge/dispatch/command_bridge.hpp"
+#include "shell/win32/main_window.hpp"
+#include "shell/win32/web_message_channel.hpp"
+#include "shell/win32/web_view.hpp"
+#include "shell/window_shell.hpp"
+
+#include "WebView2.h"
+
+#include <wrl/client.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class Win32WindowShell final : public WindowShell {
+ public:
+  Win32WindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge, RunEventHandler on_run_event);
+  ~Win32WindowShell() override;
+
+ private:
+  // A window with its web view; the channel is the web view's own. Entries stay until the shell
+  // goes, so a window's object outlives its destruction messages.
+  struct Window {
+    bool closed = false;
+    std::unique_ptr<MainWindow> native;
+    std::unique_ptr<WebMessageChannel> channel;
+    std::unique_ptr<WebView> web_view;
+  };
+
+  RunOutcome run_impl() override;
+  // The loop's first turn: the data folder and the engine's environment, so that a machine
+  // without the engine never sees a window; then every window of the configuration with its
+  // web view.
+  void start_engine();
+  void create_windows();
+  void create_window(const WindowConfig& entry);
+  HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
+  void fail(std::string description);
+  void on_window_destroyed(MainWindow& window);
+  Window* find(const MainWindow& native);
+  bool raise(RunEvent::Kind kind);
+
+  const AppContext& context_;
+  std::unique_ptr<CommandBridge> bridge_;
+  RunEventHandler on_run_event_;
+  std::vector<Window> windows_;
+  Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
+  RunOutcome outcome_;
+  bool failed_ = false;
+  std::shared_ptr<Win32WindowShell*> self_ = std::make_shared<Win32WindowShell*>(this);
+};
+
+}  // namespace velmora

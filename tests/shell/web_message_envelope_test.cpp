@@ -1,0 +1,109 @@
+// The message-based call channel's framing: the call inside is opened as every transport opens
+// it, with the page address the engine reported; a message that is no call is refused as
+// undecodable; replies name the callback and the kind of settlement.
+#include "shell/common/web_message_envelope.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+const CallerLabels kMain{"main", "main"};
+constexpr std::string_view kKey = "0123456789abcdefghij";
+
+json honest_call() {
+  return {{"invokeKey", kKey}, {"cmd", "greet"}, {"callback", 17}, {"error", 4294967295u},
+          {"payload", R"({"name":"Ada"})"}, {"options", R"({"headers":{"a":"b"}})"}};
+}
+
+TEST(WebMessageEnvelope, OpensTheCallWithThePageAddressTheEngineReported) {
+  json message = honest_call();
+  message["pageAddress"] = "http://velmora.localhost/";  // what a page says plays no part
+  const WebMessageCall received = open_web_message(message.dump(), kKey, "https://elsewhere.example/a?b", kMain);
+  ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
+  const CommandCall& call = std::get<CommandCall>(received.opened);
+  EXPECT_EQ(received.callback, 17u);
+  EXPECT_EQ(call.cmd, "greet");
+  EXPECT_EQ(call.callback, 17u);
+  EXPECT_EQ(call.error, 4294967295u);
+  EXPECT_EQ(std::get<json>(call.payload), (json{{"name", "Ada"}}));
+  EXPECT_EQ(call.options, (json{{"headers", {{"a", "b"}}}}));
+  EXPECT_EQ(call.page_address, "https://elsewhere.example/a?b");
+  EXPECT_EQ(call.window_label, "main");
+}
+
+TEST(WebMessageEnvelope, BytesTravelAsByteValuesAndAWrongKeyDropsTheCallUnread) {
+  json message = honest_call();
+  message.erase("payload");
+  message["bytes"] = {0, 127, 255};
+  const WebMessageCall received = open_web_message(message.dump(), kKey, "http://velmora.localhost", kMain);
+  ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
+  EXPECT_EQ(std::get<RawBytes>(std::get<CommandCall>(received.opened).payload), (RawBytes{0, 127, 255}));
+
+  message["invokeKey"] = "not-the-key";
+  message["payload"] = "{not json";
+  EXPECT_TRUE(std::holds_alternative<DroppedCall>(
+      open_web_message(message.dump(), kKey, "http://velmora.localhost", kMain).opened));
+}
+
+TEST(WebMessageEnvelope, RefusesAMessageThatIsNoCallAsUndecodable) {
+  const auto without = [](const char* member) {
+    json message = honest_call();
+    message.erase(member);
+    return message.dump();
+  };
+  const auto with = [](const char* member, json value) {
+    json message = honest_call();
+    message[member] = std::move(value);
+    return message.dump();
+  };
+  const struct {
+    std::string message;
+    std::string says;
+  } cases[] = {
+      {"not json", "parse error"},
+      {R"("a string")", "a call is a JSON object"},
+      {without("cmd"), "missing field `cmd`"},
+      {without("invokeKey"), "missing field `invokeKey`"},
+      {without("payload"), "missing field `payload`"},
+      {with("cmd", 5), "`cmd` is not a string"},
+      {with("callback", -1), "`callback` is not an unsigned 32-bit number"},
+      {with("error", 4294967296u), "`error` is not an unsigned 32-bit number"},
+      {with("bytes", json::array({256})), "not a byte"},
+      {with("bytes", "AQI="), "`bytes` is not an array"},
+      {with("payload", json{{"name", "Ada"}}), "`payload` is not a string"},
+      {with("payload", json{{"a", {{"b", {{"c", 1}}}}}}), "nested deeper"},
+      {std::string(kMaxWebMessageBytes + 1, ' '), "larger than"},
+  };
+  for (const auto& each : cases) {
+    const WebMessageCall received = open_web_message(each.message, kKey, "http://velmora.localhost", kMain);
+    ASSERT_TRUE(std::holds_alternative<RefusedCall>(received.opened)) << each.says;
+    EXPECT_EQ(std::get<RefusedCall>(received.opened).kind, RefusedCall::Kind::undecodable);
+    EXPECT_THAT(std::get<RefusedCall>(received.opened).message, HasSubstr(each.says));
+  }
+  // Arguments that do not parse are the shared envelope's refusal, answered to the callback.
+  const WebMessageCall bad_arguments =
+      open_web_message(with("payload", "{not json"), kKey, "http://velmora.localhost", kMain);
+  ASSERT_TRUE(std::holds_alternative<RefusedCall>(bad_arguments.opened));
+  EXPECT_EQ(bad_arguments.callback, 17u);
+}
+
+TEST(WebMessageEnvelope, RepliesNameTheCallbackAndTheKindOfSettlement) {
+  EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::success, json("Hello")}, 7)),
+            (json{{"velmoraReply", 7}, {"kind", 0}, {"body", "\"Hello\""}}));
+  EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::failure, json("no")}, 7)),
+            (json{{"velmoraReply", 7}, {"kind", 1}, {"body", "\"no\""}}));
+  EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::success, RawBytes{1, 2}}, 7)),
+            (json{{"velmoraReply", 7}, {"kind", 2}, {"body", {1, 2}}}));
+  // A failure text quoting bytes that are not UTF-8 still encodes.
+  EXPECT_NO_THROW((void)web_message_reply({Reply::Outcome::failure, json(std::string("\xff"))}, 1));
+}
+
+}  // namespace
+}  // namespace velmora

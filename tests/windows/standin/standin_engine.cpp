@@ -1,0 +1,582 @@
+// A stand-in for the WebView2 engine, built as the loader library (WebView2Loader.dll) for the
+// tests only: the real engine runtime cannot be installed under Wine. It implements the few
+// interfaces the window shell uses, writes what the shell asks of them to a record (one JSON
+// object a line, at the path in VELMORA_STANDIN_RECORD), and then plays the engine's side of a
+// short scenario: the start page's requests, navigations, page messages, a new-window request
+// and a download. Everything runs on the shell's thread, through its message loop, as the real
+// engine's callbacks do.
+#include "engine_stubs.hpp"
+#include "shell/win32/com_object.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <windows.h>
+#include <shlwapi.h>
+#include <wrl/client.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+std::string utf8(const wchar_t* text) {
+  if (text == nullptr) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+  return narrow;
+}
+
+std::wstring utf16(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+LPWSTR engine_string(const std::string& text) {
+  const std::wstring wide = utf16(text);
+  auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(wchar_t)));
+  wcscpy(copy, wide.c_str());
+  return copy;
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+void record(nlohmann::json entry) {
+  static FILE* out = [] {
+    const std::string path = environment("VELMORA_STANDIN_RECORD");
+    return path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
+  }();
+  if (out == nullptr) return;
+  const std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fflush(out);
+}
+
+// Later, on the shell's thread, through its message loop: the engine answers asynchronously.
+std::deque<std::function<void()>>& tasks() {
+  static std::deque<std::function<void()>> queue;
+  return queue;
+}
+
+void CALLBACK run_task(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (tasks().empty()) return;
+  std::function<void()> task = std::move(tasks().front());
+  tasks().pop_front();
+  task();
+}
+
+void later(std::function<void()> task) {
+  tasks().push_back(std::move(task));
+  SetTimer(nullptr, 0, 1, run_task);
+}
+
+using velmora::ComObject;
+
+// CopyTo would need __uuidof, which mingw-w64 lacks for the SDK's interfaces.
+template <class Interface, class Object>
+HRESULT hand_out(const ComPtr<Object>& object, Interface** out) {
+  *out = object.Get();
+  object->AddRef();
+  return S_OK;
+}
+
+template <class Object, class... Args>
+ComPtr<Object> make(Args&&... args) {
+  ComPtr<Object> object;
+  object.Attach(new Object(std::forward<Args>(args)...));
+  return object;
+}
+
+class Settings final : public ComObject<StubICoreWebView2Settings> {
+ public:
+  Settings() : ComObject({&IID_ICoreWebView2Settings}) {}
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL enabled) override {
+    record({{"event", "zoom_control"}, {"enabled", enabled != FALSE}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL enabled) override {
+    record({{"event", "web_messages"}, {"enabled", enabled != FALSE}});
+    return S_OK;
+  }
+};
+
+class Request final : public ComObject<StubICoreWebView2WebResourceRequest> {
+ public:
+  explicit Request(std::string uri) : ComObject({&IID_ICoreWebView2WebResourceRequest}), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = engine_string(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override {
+    *method = engine_string("GET");
+    return S_OK;
+  }
+
+ private:
+  std::string uri_;
+};
+
+class Response final : public ComObject<StubICoreWebView2WebResourceResponse> {
+ public:
+  Response(IStream* body, int status, std::string reason, std::string headers)
+      : ComObject({&IID_ICoreWebView2WebResourceResponse}), body_(body), status_(status), reason_(std::move(reason)),
+        headers_(std::move(headers)) {}
+
+  nlohmann::json describe() const {
+    std::string bytes;
+    if (body_) {
+      char chunk[4096];
+      ULONG got = 0;
+      while (SUCCEEDED(body_->Read(chunk, sizeof chunk, &got)) && got > 0) bytes.append(chunk, got);
+    }
+    return {{"status", status_}, {"reason", reason_}, {"headers", headers_}, {"body", bytes}};
+  }
+
+ private:
+  ComPtr<IStream> body_;
+  int status_;
+  std::string reason_;
+  std::string headers_;
+};
+
+class ResourceRequestedArgs final : public ComObject<StubICoreWebView2WebResourceRequestedEventArgs> {
+ public:
+  explicit ResourceRequestedArgs(std::string uri)
+      : ComObject({&IID_ICoreWebView2WebResourceRequestedEventArgs}), request_(make<Request>(std::move(uri))) {}
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+    return hand_out(request_, request);
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+    response_ = static_cast<Response*>(response);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override {
+    *context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
+    return S_OK;
+  }
+  ComPtr<Response> response_;
+
+ private:
+  ComPtr<Request> request_;
+};
+
+class MessageArgs final : public ComObject<StubICoreWebView2WebMessageReceivedEventArgs> {
+ public:
+  MessageArgs(std::string source, std::string text)
+      : ComObject({&IID_ICoreWebView2WebMessageReceivedEventArgs}), source_(std::move(source)), text_(std::move(text)) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+    *source = engine_string(source_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
+    *text = engine_string(text_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override {
+    *json = engine_string(nlohmann::json(text_).dump());
+    return S_OK;
+  }
+
+ private:
+  std::string source_;
+  std::string text_;
+};
+
+class NewWindowArgs final : public ComObject<StubICoreWebView2NewWindowRequestedEventArgs> {
+ public:
+  NewWindowArgs(std::string uri, bool by_user)
+      : ComObject({&IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)), by_user_(by_user) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = engine_string(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2*) override {
+    new_window_ = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled != FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    *handled = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* by_user) override {
+    *by_user = by_user_;
+    return S_OK;
+  }
+  std::string uri_;
+  bool by_user_;
+  bool handled_ = false;
+  bool new_window_ = false;
+};
+
+class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartingEventArgs> {
+ public:
+  explicit NavigationArgs(std::string uri) : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = engine_string(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* by_user) override {
+    *by_user = TRUE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
+    *cancel = cancel_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    cancel_ = cancel != FALSE;
+    return S_OK;
+  }
+  std::string uri_;
+  bool cancel_ = false;
+};
+
+class Download final : public ComObject<StubICoreWebView2DownloadOperation> {
+ public:
+  explicit Download(std::string uri) : ComObject({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = engine_string(uri_);
+    return S_OK;
+  }
+
+ private:
+  std::string uri_;
+};
+
+class DownloadArgs final : public ComObject<StubICoreWebView2DownloadStartingEventArgs> {
+ public:
+  explicit DownloadArgs(std::string uri)
+      : ComObject({&IID_ICoreWebView2DownloadStartingEventArgs}), download_(make<Download>(std::move(uri))) {}
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** download) override {
+    return hand_out(download_, download);
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    cancel_ = cancel != FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
+    *cancel = cancel_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL) override { return S_OK; }
+  bool cancel_ = false;
+
+ private:
+  ComPtr<Download> download_;
+};
+
+// The handlers the shell registered, one list an event.
+template <class Handler>
+struct Handlers {
+  std::vector<ComPtr<Handler>> list;
+  HRESULT add(Handler* handler, EventRegistrationToken* token, const char* name) {
+    list.emplace_back(handler);
+    token->value = static_cast<INT64>(list.size());
+    record({{"event", "subscribed"}, {"to", name}});
+    return S_OK;
+  }
+};
+
+bool matches(const std::wstring& filter, const std::string& uri) {
+  return PathMatchSpecW(utf16(uri).c_str(), filter.c_str()) != FALSE;
+}
+
+class View final : public ComObject<StubICoreWebView2_4> {
+ public:
+  View()
+      : ComObject({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4}),
+        settings_(make<Settings>()) {}
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override { return hand_out(settings_, settings); }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+    *uri = engine_string(source_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+    scripts_.push_back(utf8(script));
+    record({{"event", "script"}, {"source", scripts_.back()}});
+    ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> done(handler);
+    const std::wstring id = L"script-" + std::to_wstring(scripts_.size());
+    later([done, id] { done->Invoke(S_OK, id.c_str()); });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
+    filters_.emplace_back(uri);
+    record({{"event", "filter"}, {"uri", utf8(uri)}, {"context", static_cast<int>(context)}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    record({{"event", "navigate"}, {"uri", utf8(uri)}});
+    source_ = utf8(uri);
+    later([this] { play(); });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+    record({{"event", "posted"}, {"to", source_}, {"json", nlohmann::json::parse(utf8(json))}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler*) override {
+    record({{"event", "executed"}, {"in", source_}, {"script", utf8(script)}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                                      EventRegistrationToken* token) override {
+    return resource_requested_.add(handler, token, "WebResourceRequested");
+  }
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                                    EventRegistrationToken* token) override {
+    return message_received_.add(handler, token, "WebMessageReceived");
+  }
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                    EventRegistrationToken* token) override {
+    return new_window_requested_.add(handler, token, "NewWindowRequested");
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                    EventRegistrationToken* token) override {
+    return navigation_starting_.add(handler, token, "NavigationStarting");
+  }
+  HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                                  EventRegistrationToken* token) override {
+    return download_starting_.add(handler, token, "DownloadStarting");
+  }
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) override {
+    // A frame's own messages reach only handlers subscribed through its frame object.
+    frames_watched_ = true;
+    token->value = 1;
+    record({{"event", "subscribed"}, {"to", "FrameCreated"}});
+    return S_OK;
+  }
+
+  ComPtr<ICoreWebView2Environment> environment_;
+  bool closed_ = false;
+
+ private:
+  void request(const std::string& uri) {
+    bool filtered = false;
+    for (const std::wstring& filter : filters_) filtered = filtered || matches(filter, uri);
+    if (!filtered) {
+      record({{"event", "unfiltered"}, {"uri", uri}});
+      return;
+    }
+    auto args = make<ResourceRequestedArgs>(uri);
+    for (auto& handler : resource_requested_.list) handler->Invoke(this, args.Get());
+    nlohmann::json entry = {{"event", "response"}, {"uri", uri}};
+    if (args->response_) entry["response"] = args->response_->describe();
+    record(entry);
+  }
+
+  void navigate_to(const std::string& uri) {
+    auto args = make<NavigationArgs>(uri);
+    for (auto& handler : navigation_starting_.list) handler->Invoke(this, args.Get());
+    record({{"event", "navigation"}, {"uri", uri}, {"cancelled", args->cancel_}});
+    if (!args->cancel_) source_ = uri;
+  }
+
+  void message(const std::string& from, const nlohmann::json& call) {
+    auto args = make<MessageArgs>(from, call.is_string() ? call.get<std::string>() : call.dump());
+    record({{"event", "message"}, {"from", from}});
+    for (auto& handler : message_received_.list) handler->Invoke(this, args.Get());
+  }
+
+  std::string invoke_key() const {
+    const std::string marker = "\"invokeKey\":\"";
+    for (const std::string& script : scripts_) {
+      const std::size_t at = script.find(marker);
+      if (at != std::string::npos) return script.substr(at + marker.size(), 20);
+    }
+    return {};
+  }
+
+  nlohmann::json call(const char* cmd, nlohmann::json payload, std::uint32_t id, const std::string& key) const {
+    return {{"invokeKey", key}, {"cmd", cmd}, {"callback", id}, {"error", id + 1}, {"options", nullptr},
+            {"payload", payload.dump()}};
+  }
+
+  // The engine's side of one visit: the start page and its script are fetched, the page calls,
+  // the window goes on to the station, which calls too; then another site's page, a frame of
+  // another site, a link to a new window, a download and a dropped file.
+  void play() {
+    if (closed_) return;
+    const std::string station = environment("VELMORA_STANDIN_STATION");
+    const std::string key = invoke_key();
+    request(source_);
+    request("http://velmora.localhost/assets/index-DdG3jFR9.js?v=2");
+    request("https://elsewhere.example/index.html");
+
+    message(source_, call("greet", {{"name", "Ada"}}, 10, key));
+    message(source_, call("greet", {{"name", "Eve"}}, 20, "wrong-key-0000000000"));
+    message(source_, "not a call");
+
+    navigate_to(station);
+    message(station, call("plugin:shell|open", {{"path", "https://x"}}, 30, key));
+
+    navigate_to("https://elsewhere.example/");
+    message("https://elsewhere.example/", call("plugin:shell|open", {{"path", "https://x"}}, 40, key));
+    navigate_to(station);
+    // The station's page holds a frame of another site, which posts a message of its own.
+    record({{"event", "frame_message"}, {"delivered", frames_watched_}});
+
+    auto by_user = make<NewWindowArgs>("https://x", true);
+    auto by_script = make<NewWindowArgs>("https://y", false);
+    for (auto* args : {by_user.Get(), by_script.Get()}) {
+      for (auto& handler : new_window_requested_.list) handler->Invoke(this, args);
+      record({{"event", "new_window"}, {"uri", args->uri_}, {"by_user", args->by_user_}, {"handled", args->handled_},
+              {"opened_window", args->new_window_}});
+    }
+    auto download = make<DownloadArgs>("https://x");
+    for (auto& handler : download_starting_.list) handler->Invoke(this, download.Get());
+    record({{"event", "download"}, {"cancelled", download->cancel_}});
+
+    navigate_to("file:///C:/users/listener/Music/song.mp3");
+    record({{"event", "done"}, {"source", source_}});
+  }
+
+  ComPtr<Settings> settings_;
+  std::string source_;
+  std::vector<std::string> scripts_;
+  std::vector<std::wstring> filters_;
+  bool frames_watched_ = false;
+  Handlers<ICoreWebView2WebResourceRequestedEventHandler> resource_requested_;
+  Handlers<ICoreWebView2WebMessageReceivedEventHandler> message_received_;
+  Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested_;
+  Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
+  Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
+};
+
+class Controller final : public ComObject<StubICoreWebView2Controller4> {
+ public:
+  explicit Controller(ComPtr<View> view)
+      : ComObject({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2, &IID_ICoreWebView2Controller3,
+             &IID_ICoreWebView2Controller4}),
+        view_(std::move(view)) {}
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
+    *view = view_.Get();
+    view_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+    record({{"event", "bounds"}, {"width", bounds.right - bounds.left}, {"height", bounds.bottom - bounds.top}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    record({{"event", "visible"}, {"visible", visible != FALSE}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
+    record({{"event", "external_drop"}, {"allowed", allow != FALSE}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Close() override {
+    view_->closed_ = true;
+    record({{"event", "closed"}});
+    return S_OK;
+  }
+
+ private:
+  ComPtr<View> view_;
+};
+
+class Environment final : public ComObject<StubICoreWebView2Environment> {
+ public:
+  Environment() : ComObject({&IID_ICoreWebView2Environment}) {}
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+    // The window's title-bar icon, seen from inside its process.
+    int icon_width = 0;
+    if (auto* small = reinterpret_cast<HICON>(SendMessageW(parent, WM_GETICON, ICON_SMALL, 0))) {
+      ICONINFO info{};
+      if (GetIconInfo(small, &info)) {
+        BITMAP color{};
+        GetObjectW(info.hbmColor, sizeof color, &color);
+        icon_width = color.bmWidth;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+      }
+    }
+    record({{"event", "create_controller"}, {"parent_is_window", IsWindow(parent) != FALSE},
+            {"small_icon_width", icon_width}, {"large_icon", SendMessageW(parent, WM_GETICON, ICON_BIG, 0) != 0},
+            {"parent_visible", IsWindowVisible(parent) != FALSE}});
+    ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done(handler);
+    ComPtr<ICoreWebView2Environment> self(this);
+    later([done, self] {
+      // A set-up failure of the engine's own, on request: the GPU process died, say.
+      if (environment("VELMORA_STANDIN_FAIL") == "controller") {
+        done->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
+        return;
+      }
+      auto view = make<View>();
+      view->environment_ = self;
+      auto controller = make<Controller>(view);
+      done->Invoke(S_OK, controller.Get());
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* body, int status, LPCWSTR reason, LPCWSTR headers,
+                                                      ICoreWebView2WebResourceResponse** response) override {
+    auto answer = make<Response>(body, status, utf8(reason), utf8(headers));
+    *response = answer.Detach();
+    return S_OK;
+  }
+};
+
+// How long the process had run when the shell called the engine: the start-up cost of the
+// program's own code, with the system's process start, for the start-up benchmark.
+double milliseconds_since_process_start() {
+  FILETIME created{}, exited{}, kernel{}, user{}, now{};
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  GetSystemTimePreciseAsFileTime(&now);
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(now) - ticks(created)) / 10'000.0;
+}
+
+std::string option(ICoreWebView2EnvironmentOptions* options, HRESULT (STDMETHODCALLTYPE ICoreWebView2EnvironmentOptions::*get)(LPWSTR*)) {
+  LPWSTR value = nullptr;
+  if (options == nullptr || FAILED((options->*get)(&value))) return "<failed>";
+  std::string text = utf8(value);
+  CoTaskMemFree(value);
+  return text;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  const double since_start = milliseconds_since_process_start();
+  record({{"event", "create_environment"},
+          {"since_process_start_ms", since_start},
+          {"browser_folder", browser_folder != nullptr ? nlohmann::json(utf8(browser_folder)) : nlohmann::json()},
+          {"user_data_folder", utf8(user_data_folder)},
+          {"browser_arguments", option(options, &ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments)},
+          {"language", option(options, &ICoreWebView2EnvironmentOptions::get_Language)},
+          {"target_version", option(options, &ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion)},
+          {"apartment", CoInitializeEx(nullptr, COINIT_MULTITHREADED) == RPC_E_CHANGED_MODE ? "single" : "other"}});
+  // No runtime on the machine, on request: the loader's answer when it finds none.
+  if (environment("VELMORA_STANDIN_FAIL") == "environment") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> done(handler);
+  later([done] {
+    auto created = make<Environment>();
+    done->Invoke(S_OK, created.Get());
+  });
+  return S_OK;
+}

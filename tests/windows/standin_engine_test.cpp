@@ -1,0 +1,257 @@
+// The real program with a stand-in engine beside it (standin/WebView2Loader.dll): its window as
+// Windows sees it, and its dealings with the engine as the stand-in recorded them.
+#include "program_run.hpp"
+#include "windows_text.hpp"
+
+#include "frontend/embedded_assets.hpp"
+#include "velmora/station.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr wchar_t kTitle[] = L"Радио «Велмора»";
+
+std::wstring standin_program() {
+  wchar_t full_path[MAX_PATH];
+  GetFullPathNameW(testing::widen(VELMORA_STANDIN_PROGRAM_PATH).c_str(), MAX_PATH, full_path, nullptr);
+  return full_path;
+}
+
+std::string fresh_record_path(const char* name) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::string path = testing::narrow(folder) + name;
+  DeleteFileW(testing::widen(path).c_str());
+  return path;
+}
+
+std::vector<nlohmann::json> read_record(const std::string& path) {
+  std::vector<nlohmann::json> entries;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) entries.push_back(nlohmann::json::parse(line, nullptr, false));
+  }
+  return entries;
+}
+
+std::vector<nlohmann::json> events(const std::vector<nlohmann::json>& record, const std::string& kind) {
+  std::vector<nlohmann::json> found;
+  for (const nlohmann::json& entry : record) {
+    if (entry.value("event", "") == kind) found.push_back(entry);
+  }
+  return found;
+}
+
+// Polls the record until `kind` appears; the program's first start under Wine is slow.
+std::vector<nlohmann::json> wait_for(const std::string& path, const std::string& kind) {
+  for (int tries = 0; tries < 1200; ++tries) {
+    std::vector<nlohmann::json> record = read_record(path);
+    if (!events(record, kind).empty()) return record;
+    Sleep(100);
+  }
+  return read_record(path);
+}
+
+void set_environment(const char* name, const std::string& value) {
+  SetEnvironmentVariableW(testing::widen(name).c_str(), value.empty() ? nullptr : testing::widen(value).c_str());
+}
+
+nlohmann::json reply_to(const std::vector<nlohmann::json>& record, std::uint32_t id) {
+  for (const nlohmann::json& posted : events(record, "posted")) {
+    if (posted["json"].value("velmoraReply", 0u) == id) return posted;
+  }
+  return nullptr;
+}
+
+class StandInEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Tests may run side by side, each with its own program and record.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    record_path_ = fresh_record_path(("velmora-standin-" + name + ".jsonl").c_str());
+    set_environment("VELMORA_STANDIN_RECORD", record_path_);
+    set_environment("VELMORA_STANDIN_STATION", std::string(kStationUrl));
+  }
+  void TearDown() override {
+    set_environment("VELMORA_STANDIN_RECORD", "");
+    set_environment("VELMORA_STANDIN_STATION", "");
+    set_environment("VELMORA_STANDIN_FAIL", "");
+  }
+  std::string record_path_;
+};
+
+TEST_F(StandInEngine, TheWindowIsMaximizedWithItsTitleIconAndRestoredSizeAndClosingItEndsTheRunWithZero) {
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  const std::vector<nlohmann::json> record = wait_for(record_path_, "done");
+  ASSERT_FALSE(events(record, "done").empty()) << "the stand-in played its scenario";
+
+  HWND window = testing::window_titled(kTitle, program.process_id());
+  ASSERT_NE(window, nullptr) << "a window titled " << testing::narrow(kTitle);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_TRUE(IsZoomed(window)) << "shown maximized";
+
+  // Restored, the window's client area is 800 x 600 logical pixels; at 96 DPI, pixels.
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  ASSERT_TRUE(GetWindowPlacement(window, &placement));
+  const UINT dpi = GetDpiForWindow(window);
+  RECT expected{0, 0, MulDiv(800, static_cast<int>(dpi), 96), MulDiv(600, static_cast<int>(dpi), 96)};
+  AdjustWindowRectExForDpi(&expected, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+  EXPECT_EQ(dpi, 96u);
+  EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, expected.right - expected.left);
+  EXPECT_EQ(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, expected.bottom - expected.top);
+
+  // The title bar's icon is the 256 x 256 default window icon; no large icon of its own. Wine
+  // keeps icons per process, so the stand-in looks from inside the program.
+  const nlohmann::json controller = events(record, "create_controller").at(0);
+  EXPECT_EQ(controller["small_icon_width"], 256);
+  EXPECT_EQ(controller["large_icon"], false);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.wait(60'000));
+  EXPECT_EQ(program.exit_code(), 0u) << program.standard_error();
+  EXPECT_EQ(testing::windows_titled(kTitle, program.process_id()), 0);
+  EXPECT_FALSE(events(read_record(record_path_), "closed").empty()) << "the web view was closed with its window";
+}
+
+TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  const std::vector<nlohmann::json> record = wait_for(record_path_, "done");
+  ASSERT_FALSE(events(record, "done").empty());
+  PostMessageW(testing::window_titled(kTitle, program.process_id()), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.wait(60'000));
+
+  // The environment: the loader's own choice of runtime, our data folder, two switches.
+  const nlohmann::json environment = events(record, "create_environment").at(0);
+  EXPECT_TRUE(environment["browser_folder"].is_null());
+  EXPECT_THAT(environment["user_data_folder"].get<std::string>(), ::testing::EndsWith("\\qz.velmora.radio"));
+  EXPECT_EQ(environment["browser_arguments"],
+            "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required");
+  EXPECT_EQ(environment["language"], "");
+  EXPECT_EQ(environment["apartment"], "single") << "COM is apartment-threaded on the main thread";
+
+  EXPECT_EQ(events(record, "create_controller").at(0)["parent_is_window"], true);
+  EXPECT_EQ(events(record, "zoom_control").at(0)["enabled"], false);
+  EXPECT_EQ(events(record, "external_drop").at(0)["allowed"], false);
+  EXPECT_EQ(events(record, "filter").at(0)["uri"], "http://velmora.*");
+
+  // Every document-start script is registered, for the top-level document only, before the
+  // first navigation, which goes to the private origin.
+  std::size_t first_navigation = 0;
+  std::size_t last_script = 0;
+  for (std::size_t at = 0; at < record.size(); ++at) {
+    const std::string kind = record[at].value("event", "");
+    if (kind == "script") last_script = at;
+    if (kind == "navigate" && first_navigation == 0) first_navigation = at;
+  }
+  const std::vector<nlohmann::json> scripts = events(record, "script");
+  ASSERT_EQ(scripts.size(), 3u) << "the bridge with its transport, the global API object, the link interception";
+  for (const nlohmann::json& script : scripts) {
+    EXPECT_THAT(script["source"].get<std::string>(), HasSubstr("if (window === window.top) {"));
+  }
+  EXPECT_THAT(scripts[0]["source"].get<std::string>(), HasSubstr("__VELMORA_INTERNALS__"));
+  EXPECT_THAT(scripts[0]["source"].get<std::string>(), HasSubstr("window.chrome.webview"));
+  EXPECT_LT(last_script, first_navigation);
+  EXPECT_EQ(events(record, "navigate").at(0)["uri"], "http://velmora.localhost");
+}
+
+TEST_F(StandInEngine, ThePrivateOriginIsServedFromTheStoreAndNothingElseIs) {
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  const std::vector<nlohmann::json> record = wait_for(record_path_, "done");
+  PostMessageW(testing::window_titled(kTitle, program.process_id()), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.wait(60'000));
+
+  const AssetStore store = make_embedded_asset_store();
+  const std::vector<nlohmann::json> responses = events(record, "response");
+  ASSERT_EQ(responses.size(), 2u);
+  const nlohmann::json& page = responses[0]["response"];
+  EXPECT_EQ(page["status"], 200);
+  EXPECT_EQ(page["reason"], "OK");
+  EXPECT_EQ(page["body"], store.get("/index.html").value());
+  EXPECT_EQ(page["headers"], "Access-Control-Allow-Origin: http://velmora.localhost\r\nContent-Type: text/html");
+  const nlohmann::json& script = responses[1]["response"];
+  EXPECT_EQ(script["body"], store.get("/assets/index-DdG3jFR9.js").value()) << "the query is ignored";
+  EXPECT_THAT(script["headers"].get<std::string>(), HasSubstr("Content-Type: text/javascript"));
+  EXPECT_EQ(events(record, "unfiltered").at(0)["uri"], "https://elsewhere.example/index.html");
+}
+
+TEST_F(StandInEngine, CallsAreAnsweredOnlyToTheCallingPageWithTheCallerTheEngineReported) {
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  const std::vector<nlohmann::json> record = wait_for(record_path_, "done");
+  PostMessageW(testing::window_titled(kTitle, program.process_id()), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.wait(60'000));
+
+  // The start page's greet is resolved, to the start page.
+  const nlohmann::json greeting = reply_to(record, 10);
+  ASSERT_FALSE(greeting.is_null());
+  EXPECT_EQ(greeting["to"], "http://velmora.localhost");
+  EXPECT_EQ(greeting["json"]["kind"], 0);
+  EXPECT_THAT(greeting["json"]["body"].get<std::string>(), ::testing::StartsWith("\"Hello, Ada! "));
+  // A wrong key gets nothing; a message that is no call gets a console entry on its page.
+  EXPECT_TRUE(reply_to(record, 20).is_null());
+  const std::vector<nlohmann::json> console = events(record, "executed");
+  ASSERT_EQ(console.size(), 1u);
+  EXPECT_THAT(console[0]["script"].get<std::string>(), HasSubstr("JSON error: "));
+
+  // The station may call the opener (the scope then refuses the address); another site may not.
+  const nlohmann::json station = reply_to(record, 30);
+  ASSERT_FALSE(station.is_null());
+  EXPECT_EQ(station["to"], std::string(kStationUrl));
+  EXPECT_EQ(station["json"]["kind"], 1);
+  EXPECT_THAT(station["json"]["body"].get<std::string>(), HasSubstr("failed regex validation"));
+  const nlohmann::json elsewhere = reply_to(record, 40);
+  ASSERT_FALSE(elsewhere.is_null());
+  EXPECT_EQ(elsewhere["to"], "https://elsewhere.example/");
+  EXPECT_EQ(elsewhere["json"]["body"], "\"Command plugin:shell|open not allowed by ACL\"");
+
+  // A frame's messages reach only handlers of its frame, and the shell registers none.
+  EXPECT_EQ(events(record, "frame_message").at(0)["delivered"], false);
+}
+
+TEST_F(StandInEngine, NoSecondWindowNoDownloadAndNoDroppedFileReplacesThePage) {
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  const std::vector<nlohmann::json> record = wait_for(record_path_, "done");
+  PostMessageW(testing::window_titled(kTitle, program.process_id()), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.wait(60'000));
+
+  for (const nlohmann::json& request : events(record, "new_window")) {
+    EXPECT_EQ(request["handled"], true) << request;
+    EXPECT_EQ(request["opened_window"], false) << request;
+  }
+  EXPECT_EQ(events(record, "download").at(0)["cancelled"], true);
+  const nlohmann::json dropped = events(record, "navigation").back();
+  EXPECT_THAT(dropped["uri"].get<std::string>(), ::testing::StartsWith("file:"));
+  EXPECT_EQ(dropped["cancelled"], true);
+  EXPECT_EQ(events(record, "navigation").at(0)["cancelled"], false) << "the station's page is not refused";
+}
+
+TEST_F(StandInEngine, AnEngineErrorWhileCreatingTheWebViewEndsTheRunWith101AndNoWindow) {
+  set_environment("VELMORA_STANDIN_FAIL", "controller");
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.wait(60'000));
+  EXPECT_EQ(program.exit_code(), 101u);
+  EXPECT_THAT(program.standard_error(),
+              HasSubstr("Failed to setup app: the engine could not create the web view (HRESULT 0x8007139F)"));
+  EXPECT_EQ(testing::windows_titled(kTitle, program.process_id()), 0);
+}
+
+}  // namespace
+}  // namespace velmora
