@@ -6,9 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <set>
+#include <string>
 
 namespace velmora {
 namespace {
+
+// Valid addresses we refuse, each for a reason that makes refusing safe: ICU's UTS #46 checks the
+// bidi rule in a label that mixes left-to-right and right-to-left letters, and the other parser
+// does not.
+const std::set<std::string> kRefusedOnPurpose = {"https://a\u05D0.example/"};
 
 TEST(UrlExpectations, ParsingAgreesWithAnIndependentParser) {
   std::ifstream file(VELMORA_SOURCE_DIR "/tests/bridge/data/url_expectations.json");
@@ -21,6 +28,10 @@ TEST(UrlExpectations, ParsingAgreesWithAnIndependentParser) {
     const std::string shown = nlohmann::json(input).dump();
     if (expected.value("failure", false)) {
       EXPECT_FALSE(url.has_value()) << shown << " is refused by the standard, we parsed host " << url->host.value_or("");
+      continue;
+    }
+    if (kRefusedOnPurpose.contains(input)) {
+      EXPECT_FALSE(url.has_value()) << shown << " is now accepted: take it off the list";
       continue;
     }
     ASSERT_TRUE(url.has_value()) << shown << " is valid, we refused it";
