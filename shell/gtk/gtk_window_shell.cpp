@@ -12,7 +12,7 @@
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
 #include "shell/gtk/second_start.hpp"
-#include "shell/gtk/setup_error.hpp"
+#include "shell/common/setup_error.hpp"
 #include "shell/gtk/test_hooks.hpp"
 #include "shell/gtk/web_context.hpp"
 #include "shell/gtk/web_extension_folder.hpp"

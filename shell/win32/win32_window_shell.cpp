@@ -9,7 +9,7 @@
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/web_message_bridge.hpp"
 #include "shell/win32/environment_options.hpp"
-#include "shell/win32/setup_error.hpp"
+#include "shell/common/setup_error.hpp"
 #include "shell/win32/webview2_loader.hpp"
 #include "shell/win32/wide_text.hpp"
 

@@ -1,4 +1,5 @@
-// A failure while the first turn of the loop sets up a window or its web view: fatal at start-up.
+// A failure while the first turn of the loop sets up a window or its web view: fatal at start-up,
+// in every backend.
 #pragma once
 
 #include <stdexcept>
