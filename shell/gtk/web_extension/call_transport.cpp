@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -117,8 +118,14 @@ void on_reply_arrived(GObject* page, GAsyncResult* result, gpointer data) {
       const auto* data_bytes = static_cast<const guint8*>(g_variant_get_fixed_array(body_variant, &size, 1));
       JSCValue* body = nullptr;
       if (kind == 2) {
-        gpointer copy = g_memdup2(data_bytes, size);
-        body = jsc_value_new_array_buffer(context, copy, size, g_free, copy);
+        // Memory the engine allocates itself: an array buffer over memory of ours would make the
+        // engine turn off its primitive gigacage, which this process forbids (a fatal abort).
+        JSCValue* bytes = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+        if (size > 0) {
+          std::memcpy(jsc_value_typed_array_get_data(bytes, nullptr), data_bytes, size);
+        }
+        body = jsc_value_typed_array_get_buffer(bytes);
+        g_object_unref(bytes);
       } else {
         GBytes* text = g_variant_get_data_as_bytes(body_variant);
         body = jsc_value_new_string_from_bytes(context, text);
