@@ -1,4 +1,4 @@
-// The standard folders on Linux, as the XDG base-directory and user-directory specifications name
+// The standard folders on Linux, as the XDG base-directory and user-directory conventions name
 // them; GLib reads the environment and ~/.config/user-dirs.dirs by those rules:
 // https://docs.gtk.org/glib/func.get_user_special_dir.html
 #include "shell/modules/path/standard_folders.hpp"
@@ -36,8 +36,8 @@ std::optional<std::string> find_folder(StandardFolder folder) {
     case StandardFolder::picture: return special(G_USER_DIRECTORY_PICTURES);
     case StandardFolder::public_share: return special(G_USER_DIRECTORY_PUBLIC_SHARE);
     case StandardFolder::runtime: {
-      // GLib falls back to the cache folder when XDG_RUNTIME_DIR is unset; the specification
-      // gives no fallback, so neither does the module.
+      // GLib falls back to the cache folder when XDG_RUNTIME_DIR is unset, but that folder is
+      // neither private to the session nor emptied at log-out: better no runtime folder at all.
       return text_of(g_getenv("XDG_RUNTIME_DIR"));
     }
     case StandardFolder::template_files: return special(G_USER_DIRECTORY_TEMPLATES);
