@@ -16,7 +16,8 @@ inline constexpr char kCallMessageType[] = "(sayssuumsbay)";
 inline constexpr char kReplyMessageName[] = "velmora-reply";
 inline constexpr char kReplyMessageType[] = "(yay)";
 
-// The context's initialization data for the extension: the bridge script, settings in place.
-inline constexpr char kExtensionDataType[] = "s";
+// The context's initialization data for the extension: (the bridge script, settings in place;
+// the desktop entry that the engine's media player reports, the application's identifier).
+inline constexpr char kExtensionDataType[] = "(ss)";
 
 }  // namespace velmora

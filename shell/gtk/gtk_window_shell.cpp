@@ -151,7 +151,7 @@ WebKitWebContext* GtkWindowShell::web_context() {
     const BridgeSettings bridge{bridge_->invoke_key(), first.label, first.label};
     web_context_ = make_web_context(ensure_data_folder(context_.config.identifier), context_.assets,
                                     web_extension_folder(kExtensionFolders, VELMORA_WEB_EXTENSION_LIBRARY),
-                                    bridge_script(bridge));
+                                    bridge_script(bridge), context_.config.identifier);
     hand_downloads_to_browser(web_context_.get(), make_system_opener());
   }
   return web_context_.get();

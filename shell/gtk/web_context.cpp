@@ -24,7 +24,8 @@ void register_scheme(WebKitWebContext* context, std::string_view name,
 GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
                                               const AssetStore& store,
                                               const std::string& extension_folder,
-                                              const std::string& bridge_script) {
+                                              const std::string& bridge_script,
+                                              const std::string& desktop_entry) {
   const GCharPtr cache_folder(g_build_filename(data_folder.c_str(), "cache", nullptr));
   const GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
       "base-data-directory", data_folder.c_str(), "base-cache-directory", cache_folder.get(),
@@ -50,7 +51,7 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
   // Set before the first web view exists, so every web process starts with them.
   webkit_web_context_set_web_extensions_directory(context.get(), extension_folder.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context.get(), g_variant_new(kExtensionDataType, bridge_script.c_str()));
+      context.get(), g_variant_new(kExtensionDataType, bridge_script.c_str(), desktop_entry.c_str()));
   trust_station_certificate(context.get());
   return context;
 }

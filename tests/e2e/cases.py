@@ -713,9 +713,12 @@ def media_controls(ctx):
               f"the player's bus name does not carry our identifier: {player}")
         identity = mpris_property(bus, player, "org.mpris.MediaPlayer2", "Identity")
         check(identity == "(<'Velmora Radio'>,)", f"the player calls itself {identity} ({player})")
-        # WebKitGTK 2.50 answers DesktopEntry with an empty text whatever the program sets (its
-        # application name and identifier, its program name, an installed desktop file): the
-        # bus name above is where the desktop finds our identifier.
+        entry = mpris_property(bus, player, "org.mpris.MediaPlayer2", "DesktopEntry")
+        check(entry == "(<'qz.velmora.radio'>,)", f"the player's desktop entry is {entry}")
+        everything = bus.gdbus("--dest", player, "--object-path", "/org/mpris/MediaPlayer2", "--method",
+                               "org.freedesktop.DBus.Properties.GetAll", "org.mpris.MediaPlayer2")
+        for expected in ("'DesktopEntry': <'qz.velmora.radio'>", "'Identity': <'Velmora Radio'>"):
+            check(expected in everything, f"all the player's properties lack {expected}: {everything}")
         bus.gdbus("--dest", player, "--object-path", "/org/mpris/MediaPlayer2", "--method",
                   "org.mpris.MediaPlayer2.Player.PlayPause")
         paused = run.station.wait_report("pause", LOAD)[0]

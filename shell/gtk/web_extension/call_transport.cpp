@@ -15,9 +15,12 @@
 // nothing but the bridge's closure, so a page can send only through the bridge, which always
 // carries the run's key; the view checks the key anyway, before it reads anything else.
 //
+// The extension also names our desktop entry for the engine's media player (media_player_entry).
+//
 // https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/class.WebExtension.html
 // https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/signal.ScriptWorld.window-object-cleared.html
 #include "shell/gtk/call_message.hpp"
+#include "shell/gtk/web_extension/media_player_entry.hpp"
 
 #include <webkit2/webkit-web-extension.h>
 
@@ -246,8 +249,12 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     g_warning("velmora: the web process extension got no bridge script; pages get no bridge");
     return;
   }
+  const char* script = nullptr;
+  const char* desktop_entry = nullptr;
+  g_variant_get(user_data, "(&s&s)", &script, &desktop_entry);
   velmora::extension = extension;
-  velmora::bridge_script = new std::string(g_variant_get_string(user_data, nullptr));
+  velmora::bridge_script = new std::string(script);
+  velmora::report_media_player_desktop_entry(desktop_entry);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(velmora::give_document_its_bridge), nullptr);
 }
