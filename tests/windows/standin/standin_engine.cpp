@@ -227,9 +227,14 @@ class NewWindowArgs final : public ComObject<StubICoreWebView2NewWindowRequested
 
 class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartingEventArgs> {
  public:
-  explicit NavigationArgs(std::string uri) : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)) {}
+  NavigationArgs(std::string uri, UINT64 id)
+      : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)), id_(id) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     *uri = engine_string(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* by_user) override {
@@ -245,7 +250,38 @@ class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartin
     return S_OK;
   }
   std::string uri_;
+  UINT64 id_;
   bool cancel_ = false;
+};
+
+// How a navigation ended; the HTTP status comes with the later interface.
+class CompletedArgs final : public ComObject<StubICoreWebView2NavigationCompletedEventArgs2> {
+ public:
+  CompletedArgs(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status)
+      : ComObject({&IID_ICoreWebView2NavigationCompletedEventArgs, &IID_ICoreWebView2NavigationCompletedEventArgs2}),
+        id_(id), success_(success), status_(status), http_status_(http_status) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
+    *success = success_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+    *status = status_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) override {
+    *status = http_status_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+  bool success_;
+  COREWEBVIEW2_WEB_ERROR_STATUS status_;
+  int http_status_;
 };
 
 class Download final : public ComObject<StubICoreWebView2DownloadOperation> {
@@ -325,16 +361,37 @@ class View final : public ComObject<StubICoreWebView2_4> {
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     record({{"event", "navigate"}, {"uri", utf8(uri)}});
+    if (played_) {
+      navigate_to(utf8(uri));
+      return S_OK;
+    }
+    played_ = true;
     source_ = utf8(uri);
-    later([this] { play(); });
+    later([this] { environment("VELMORA_STANDIN_SCENARIO") == "offline" ? play_offline() : play(); });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
     record({{"event", "posted"}, {"to", source_}, {"json", nlohmann::json::parse(utf8(json))}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler*) override {
-    record({{"event", "executed"}, {"in", source_}, {"script", utf8(script)}});
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    const std::string source = utf8(script);
+    record({{"event", "executed"}, {"in", source_}, {"script", source}});
+    // The one script form the stand-in runs: `location.replace("…");` then a last value.
+    const std::string call = "location.replace(";
+    const std::size_t end = source.find(");");
+    std::string result = "null";
+    HRESULT ran = S_OK;
+    if (refuse_scripts_) {
+      ran = E_FAIL;
+    } else if (source.starts_with(call) && end != std::string::npos) {
+      navigate_to(nlohmann::json::parse(source.substr(call.size(), end - call.size())).get<std::string>());
+      result = source.substr(end + 2, source.size() - end - 3);
+    }
+    if (handler != nullptr) {
+      ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> done(handler);
+      later([done, ran, result] { done->Invoke(ran, ran == S_OK ? utf16(result).c_str() : nullptr); });
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
@@ -352,6 +409,10 @@ class View final : public ComObject<StubICoreWebView2_4> {
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                                     EventRegistrationToken* token) override {
     return navigation_starting_.add(handler, token, "NavigationStarting");
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                     EventRegistrationToken* token) override {
+    return navigation_completed_.add(handler, token, "NavigationCompleted");
   }
   HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
                                                   EventRegistrationToken* token) override {
@@ -383,11 +444,60 @@ class View final : public ComObject<StubICoreWebView2_4> {
     record(entry);
   }
 
-  void navigate_to(const std::string& uri) {
-    auto args = make<NavigationArgs>(uri);
+  // A navigation that succeeds unless `status` says otherwise. A failed one leaves the page
+  // where it was, and the shell's own navigations follow as further ones.
+  void navigate_to(const std::string& uri, COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN,
+                   bool fails = false, int http_status = 0) {
+    const UINT64 id = ++navigation_id_;
+    auto args = make<NavigationArgs>(uri, id);
     for (auto& handler : navigation_starting_.list) handler->Invoke(this, args.Get());
-    record({{"event", "navigation"}, {"uri", uri}, {"cancelled", args->cancel_}});
-    if (!args->cancel_) source_ = uri;
+    record({{"event", "navigation"}, {"uri", uri}, {"cancelled", args->cancel_}, {"fails", fails}});
+    if (args->cancel_) return;
+    if (!fails) source_ = uri;
+    auto completed = make<CompletedArgs>(id, !fails, status, http_status);
+    for (auto& handler : navigation_completed_.list) handler->Invoke(this, completed.Get());
+  }
+
+  void fail(const std::string& uri, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status = 0) {
+    navigate_to(uri, status, true, http_status);
+  }
+
+  // Steps one after the other through the message loop, as the engine's events come.
+  void then(std::deque<std::function<void()>> steps) {
+    if (steps.empty() || closed_) return;
+    std::function<void()> step = std::move(steps.front());
+    steps.pop_front();
+    step();
+    later([this, steps] { then(steps); });
+  }
+
+  // Failed navigations to the station: from the start page, from the offline page (three times:
+  // gone network, certificate, an answer of the server, cancelled), from a page of the station,
+  // and one where the page refuses to run the shell's script.
+  void play_offline() {
+    const std::string station = environment("VELMORA_STANDIN_STATION");
+    const auto mark = [](const char* step) { return [step] { record({{"event", "step"}, {"name", step}}); }; };
+    then({
+        mark("from the start page"),
+        [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED); },
+        mark("the retry fails"),
+        [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED); },
+        mark("certificate"),
+        [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED); },
+        mark("the server answers"),
+        [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 503); },
+        mark("cancelled"),
+        [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED); },
+        mark("from the station"),
+        [this, station] { navigate_to(station); },
+        [this, station] { fail(station + "next", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT); },
+        mark("script refused"),
+        [this, station] {
+          refuse_scripts_ = true;
+          fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT);
+        },
+        [this] { record({{"event", "done"}, {"source", source_}}); },
+    });
   }
 
   void message(const std::string& from, const nlohmann::json& call) {
@@ -454,11 +564,15 @@ class View final : public ComObject<StubICoreWebView2_4> {
   std::vector<std::string> scripts_;
   std::vector<std::wstring> filters_;
   bool frames_watched_ = false;
+  bool played_ = false;
+  bool refuse_scripts_ = false;
+  UINT64 navigation_id_ = 0;
   Handlers<ICoreWebView2WebResourceRequestedEventHandler> resource_requested_;
   Handlers<ICoreWebView2WebMessageReceivedEventHandler> message_received_;
   Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested_;
   Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
   Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
+  Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_completed_;
 };
 
 class Controller final : public ComObject<StubICoreWebView2Controller4> {
