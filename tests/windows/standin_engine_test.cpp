@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -346,18 +347,19 @@ TEST_F(StandInEngine, AFailedNavigationShowsTheOfflinePageInPlaceOfThePrivatePag
   ASSERT_FALSE(events(record, "done").empty()) << "the stand-in played its scenario";
   PostMessageW(testing::window_titled(kTitle, program.process_id()), WM_CLOSE, 0, 0);
   ASSERT_TRUE(program.wait(60'000));
+  EXPECT_FALSE(events(read_record(record_path_), "network_unadvised").empty()) << "and stops with its web view";
   const std::string station(kStationUrl);
 
   // Over the start page, then over the offline page itself, the page is replaced in place, and
   // each failure in a row counts one attempt more.
   const struct {
     const char* step;
-    std::vector<std::string> reasons;
+    const char* reason;  // the system reports no network until the steps below
     const char* attempt;
   } kReplaced[] = {
-      {"from the start page", {"offline", "unreachable"}, "0"},
-      {"the retry fails", {"offline", "unreachable"}, "1"},
-      {"certificate", {"certificate"}, "2"},
+      {"from the start page", "offline", "0"},
+      {"the retry fails", "offline", "1"},
+      {"certificate", "certificate", "2"},
   };
   for (const auto& expected : kReplaced) {
     SCOPED_TRACE(expected.step);
@@ -368,7 +370,7 @@ TEST_F(StandInEngine, AFailedNavigationShowsTheOfflinePageInPlaceOfThePrivatePag
     EXPECT_THAT(script, ::testing::StartsWith("location.replace(\"http://velmora.localhost/offline.html?"));
     const std::optional<OfflinePage> page = offline_page_in(script);
     ASSERT_TRUE(page.has_value());
-    EXPECT_THAT(expected.reasons, ::testing::Contains(page->reason));
+    EXPECT_EQ(page->reason, expected.reason);
     EXPECT_EQ(page->target, station);
     EXPECT_EQ(page->attempt, expected.attempt);
   }
@@ -389,6 +391,19 @@ TEST_F(StandInEngine, AFailedNavigationShowsTheOfflinePageInPlaceOfThePrivatePag
   EXPECT_EQ(page->reason, "unreachable");
   EXPECT_EQ(page->target, station + "next");
   EXPECT_EQ(page->attempt, "0");
+
+  // The system's report of a network with traffic reaches the offline page, and only a page of
+  // the private origin; no report of one without traffic does.
+  ASSERT_FALSE(events(record, "network_advised").empty()) << "the shell listens to the network list";
+  EXPECT_TRUE(shell_actions_in_step(record, "network still gone").empty());
+  const std::vector<nlohmann::json> back = shell_actions_in_step(record, "network back");
+  ASSERT_EQ(back.size(), 1u) << nlohmann::json(back).dump();
+  EXPECT_EQ(back[0]["script"], "window.dispatchEvent(new Event(\"velmora-network-back\"));");
+  EXPECT_THAT(back[0]["in"].get<std::string>(), ::testing::StartsWith("http://velmora.localhost/offline.html?"));
+  const std::vector<nlohmann::json> on_station = shell_actions_in_step(record, "network back on the station");
+  EXPECT_TRUE(std::none_of(on_station.begin(), on_station.end(),
+                           [](const nlohmann::json& action) { return action["event"] == "executed"; }))
+      << nlohmann::json(on_station).dump();
 
   // A page that does not run the replacing script still gives way to the offline page.
   const std::vector<nlohmann::json> refused = shell_actions_in_step(record, "script refused");
