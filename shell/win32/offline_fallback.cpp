@@ -89,6 +89,9 @@ HRESULT OfflineFallback::on_completed(ICoreWebView2NavigationCompletedEventArgs*
 
 void OfflineFallback::show_offline_page(const std::string& failed_address, LoadFailureCause cause,
                                         const std::string& detail, const std::string& current) {
+  // The private origin is an http one here: a page of ours that fails must not be answered
+  // with a page of ours, or a fault in serving it would loop.
+  if (is_private_page(failed_address, kPrivateOriginValue)) return;
   const LoadFailure failure{cause, failed_address, detail};
   const bool network_available = !network_ || network_->available();
   const std::optional<OfflineReason> reason = offline_reason(failure, network_available);

@@ -377,9 +377,11 @@ TEST_F(StandInEngine, AFailedNavigationShowsTheOfflinePageInPlaceOfThePrivatePag
   EXPECT_EQ(offline_page_in(shell_actions_in_step(record, "certificate")[0]["script"])->detail,
             "The certificate has expired (web error status 2).");
 
-  // The server's own error page stays, and a cancelled navigation is no failure.
+  // The server's own error page stays, and a cancelled navigation is no failure; a page of ours
+  // that fails to load is never answered with another (it could only fail again).
   EXPECT_TRUE(shell_actions_in_step(record, "the server answers").empty());
   EXPECT_TRUE(shell_actions_in_step(record, "cancelled").empty());
+  EXPECT_TRUE(shell_actions_in_step(record, "a private page fails").empty());
 
   // After a page of the station the offline page is a new entry, so the retry replaces it with
   // the failed page; a refused connection means the network itself works.

@@ -567,8 +567,9 @@ class View final : public ComObject<StubICoreWebView2_4> {
   }
 
   // Failed navigations to the station: from the start page, from the offline page (three times:
-  // gone network, certificate, an answer of the server, cancelled), from a page of the station,
-  // and one where the page refuses to run the shell's script.
+  // gone network, certificate, an answer of the server, cancelled), of the offline page itself,
+  // from a page of the station, with the network's reports, and one where the page refuses to
+  // run the shell's script.
   void play_offline() {
     const std::string station = environment("VELMORA_STANDIN_STATION");
     const auto mark = [](const char* step) { return [step] { record({{"event", "step"}, {"name", step}}); }; };
@@ -583,6 +584,8 @@ class View final : public ComObject<StubICoreWebView2_4> {
         [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 503); },
         mark("cancelled"),
         [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED); },
+        mark("a private page fails"),
+        [this] { fail(source_, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT); },
         mark("from the station"),
         [this, station] { navigate_to(station); },
         [this, station] { fail(station + "next", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT); },
