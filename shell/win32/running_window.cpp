@@ -81,7 +81,8 @@ bool bring_running_window_forward() {
   // window now, and to its process, which may then activate its window itself.
   // https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-setforegroundwindow
   AllowSetForegroundWindow(search.process_id);
-  if (IsIconic(search.window)) ShowWindow(search.window, SW_RESTORE);
+  // Posted, not sent: a running start that hangs must not hang this one too.
+  if (IsIconic(search.window)) ShowWindowAsync(search.window, SW_RESTORE);
   SetForegroundWindow(search.window);
   return true;
 }

@@ -43,6 +43,7 @@ class LookAlikeWindow {
       MSG message{};
       while (made != nullptr && GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (message.message == WM_APP) DestroyWindow(made);
+        if (message.message == kSettle) SetEvent(settled_);
         DispatchMessageW(&message);
         if (!IsWindow(made)) break;
       }
@@ -53,11 +54,21 @@ class LookAlikeWindow {
     PostThreadMessageW(thread_id_, WM_APP, 0, 0);
     thread_.join();
     CloseHandle(ready_);
+    CloseHandle(settled_);
   }
   [[nodiscard]] HWND handle() const { return window_; }
 
+  // Returns once the window's thread has handled what was sent or posted to it before: a
+  // restore posted by another process included.
+  void settle() const {
+    PostMessageW(window_, kSettle, 0, 0);
+    WaitForSingleObject(settled_, 60'000);
+  }
+
  private:
+  static constexpr UINT kSettle = WM_APP + 1;
   HANDLE ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE settled_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   HWND window_ = nullptr;
   DWORD thread_id_ = 0;
   std::thread thread_;
@@ -78,6 +89,7 @@ TEST(SecondStart, EndsWithZeroBeforeTheEngineAndLeavesAnotherProgramsWindowAlone
   // No window of the running program to bring forward: it says why it ends.
   EXPECT_THAT(later.standard_error(),
               ::testing::StartsWith("Velmora Radio is already running with this profile; this start ends here."));
+  look_alike.settle();
   EXPECT_TRUE(IsIconic(look_alike.handle())) << "another program's window is not restored";
   EXPECT_EQ(testing::windows_titled(L"Радио «Велмора»", later.process_id()), 0);
 }

@@ -277,6 +277,8 @@ TEST_F(StandInEngine, ASecondStartRestoresAndFocusesTheRunningWindowAndEndsWithZ
   EXPECT_TRUE(read_record(later_record).empty()) << "no engine environment, so no profile, for the later start";
   EXPECT_EQ(testing::windows_titled(kTitle, later.process_id()), 0);
 
+  // The restore is posted to the running start's thread, which carries it out in its own time.
+  for (int tries = 0; tries < 600 && IsIconic(window); ++tries) Sleep(100);
   EXPECT_FALSE(IsIconic(window)) << "restored";
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(GetForegroundWindow(), window) << "and in front";
