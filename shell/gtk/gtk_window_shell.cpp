@@ -3,6 +3,7 @@
 
 #include "bridge/key/invoke_key.hpp"
 #include "shell/common/page_scripts.hpp"
+#include "shell/common/second_start.hpp"
 #include "shell/common/start_address.hpp"
 #include "shell/gtk/application_instance.hpp"
 #include "shell/gtk/asset_scheme.hpp"
@@ -11,7 +12,6 @@
 #include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
-#include "shell/gtk/second_start.hpp"
 #include "shell/common/setup_error.hpp"
 #include "shell/gtk/test_hooks.hpp"
 #include "shell/gtk/web_context.hpp"
@@ -67,7 +67,10 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
       }
     }
     if (instance->another_is_running()) {
-      return std::make_unique<SecondStart>(std::move(instance));
+      return std::make_unique<SecondStart>(
+          [running = std::shared_ptr<ApplicationInstance>(std::move(instance))] {
+            return running->bring_running_one_forward();
+          });
     }
     // The shell's own modules first, in their fixed order, with the opener beside them.
     GtkModuleHosts hosts = make_gtk_module_hosts();

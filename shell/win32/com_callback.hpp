@@ -6,6 +6,7 @@
 #include <wrl/client.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace velmora {
@@ -33,6 +34,16 @@ Microsoft::WRL::ComPtr<Interface> make_callback(const IID& id, Function&& functi
   Microsoft::WRL::ComPtr<Interface> handler;
   handler.Attach(new ComCallback<Interface>(id, std::forward<Function>(function)));
   return handler;
+}
+
+// A handler that runs `member` on the owner if it still exists: the engine's handlers outlive
+// nothing of ours, so they hold the owner's `self` pointer weakly.
+template <class Owner, class... Args>
+auto guarded(const std::shared_ptr<Owner*>& self, HRESULT (Owner::*member)(Args...)) {
+  return [weak = std::weak_ptr<Owner*>(self), member](auto*, Args... args) -> HRESULT {
+    const std::shared_ptr<Owner*> alive = weak.lock();
+    return alive ? ((*alive)->*member)(args...) : S_OK;
+  };
 }
 
 }  // namespace velmora

@@ -11,7 +11,6 @@
 namespace velmora {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"VelmoraRadioWindow";
 // The executable's icon group, which Windows also shows for the file.
 constexpr WORD kIconGroupId = 32512;
 
@@ -25,7 +24,7 @@ void register_window_class(WNDPROC procedure) {
     type.hIcon = LoadIconW(type.hInstance, MAKEINTRESOURCEW(kIconGroupId));
     type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    type.lpszClassName = kWindowClass;
+    type.lpszClassName = kMainWindowClass;
     return RegisterClassExW(&type) != 0;
   }();
   if (!registered) {
@@ -59,7 +58,7 @@ MainWindow::MainWindow(const WindowConfig& entry, const WindowIcon& icon, Events
   // Position and size are the system's first; the size is corrected once the window knows its
   // monitor, whose DPI scales the logical size.
   const std::wstring title = utf16(entry.title);
-  window_ = CreateWindowExW(extended_style_for(entry), kWindowClass, title.c_str(), style_for(entry),
+  window_ = CreateWindowExW(extended_style_for(entry), kMainWindowClass, title.c_str(), style_for(entry),
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                             GetModuleHandleW(nullptr), this);
   if (window_ == nullptr) {

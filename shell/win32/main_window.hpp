@@ -11,6 +11,9 @@
 
 namespace velmora {
 
+// The class of the program's main window, by which a later start finds the running one's.
+inline constexpr wchar_t kMainWindowClass[] = L"VelmoraRadioWindow";
+
 class MainWindow {
  public:
   struct Events {

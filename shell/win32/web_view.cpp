@@ -19,15 +19,6 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-// Runs `member` on the web view if it still exists; the engine's handlers outlive nothing of ours.
-template <class... Args>
-auto guarded(const std::shared_ptr<WebView*>& self, HRESULT (WebView::*member)(Args...)) {
-  return [weak = std::weak_ptr<WebView*>(self), member](auto*, Args... args) -> HRESULT {
-    const std::shared_ptr<WebView*> alive = weak.lock();
-    return alive ? ((*alive)->*member)(args...) : S_OK;
-  };
-}
-
 // The object's later interface, or null when the runtime is older. mingw-w64 has no __uuidof for
 // the SDK's interfaces, so the identifier is named.
 template <class Interface>
@@ -168,6 +159,9 @@ HRESULT WebView::subscribe() {
                                                                  guarded(self_, &WebView::check_navigation))
           .Get(),
       &token);
+  if (FAILED(result)) return result;
+  offline_ = std::make_unique<OfflineFallback>(view_.Get());
+  result = offline_->subscribe();
   if (FAILED(result)) return result;
   // Downloads came with a later interface; a runtime without it shows its own download UI.
   const auto view4 = later_interface<ICoreWebView2_4>(view_.Get(), IID_ICoreWebView2_4);

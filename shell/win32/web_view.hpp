@@ -5,6 +5,7 @@
 #include "app/config/app_config.hpp"
 #include "bridge/dispatch/module_registry.hpp"
 #include "frontend/asset_store.hpp"
+#include "shell/win32/offline_fallback.hpp"
 #include "shell/win32/web_message_channel.hpp"
 
 #include "WebView2.h"
@@ -63,6 +64,7 @@ class WebView {
   Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
   Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
+  std::unique_ptr<OfflineFallback> offline_;
   std::size_t scripts_pending_ = 0;
   // The engine's handlers hold this weakly: a handler that runs after the web view is gone
   // finds it expired and does nothing.

@@ -3,12 +3,14 @@
 
 #include "bridge/key/invoke_key.hpp"
 #include "shell/common/page_scripts.hpp"
+#include "shell/common/second_start.hpp"
 #include "shell/common/start_address.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/web_message_bridge.hpp"
 #include "shell/win32/environment_options.hpp"
+#include "shell/win32/running_window.hpp"
 #include "shell/common/setup_error.hpp"
 #include "shell/win32/webview2_loader.hpp"
 #include "shell/win32/wide_text.hpp"
@@ -43,6 +45,11 @@ std::string environment_failure(HRESULT result) {
 }  // namespace
 
 BuildResult build_window_shell(const AppContext& context, AppRegistrations registrations) {
+  // Before anything of the engine or the profile: a later start only hands over to the running one.
+  auto instance = std::make_unique<InstanceMutex>(context.config.identifier);
+  if (instance->state() == InstanceMutex::State::held) {
+    return std::make_unique<SecondStart>(bring_running_window_forward);
+  }
   // Apartment-threaded COM on this, the loop's thread, before anything else: the engine's objects
   // live here, and the opener's ShellExecuteExW needs it too.
   if (const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -55,7 +62,8 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
     auto bridge = std::make_unique<CommandBridge>(make_invoke_key(), context.permissions,
                                                   private_origin_classifier(), std::move(registrations.modules),
                                                   std::move(registrations.command_handler));
-    return std::make_unique<Win32WindowShell>(context, std::move(bridge), std::move(registrations.run_event_handler));
+    return std::make_unique<Win32WindowShell>(context, std::move(bridge), std::move(registrations.run_event_handler),
+                                              std::move(instance));
   } catch (const std::exception& failure) {
     CoUninitialize();
     return std::string(failure.what());
@@ -63,8 +71,11 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
 }
 
 Win32WindowShell::Win32WindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
-                                   RunEventHandler on_run_event)
-    : context_(context), bridge_(std::move(bridge)), on_run_event_(std::move(on_run_event)) {}
+                                   RunEventHandler on_run_event, std::unique_ptr<InstanceMutex> instance)
+    : context_(context),
+      bridge_(std::move(bridge)),
+      on_run_event_(std::move(on_run_event)),
+      instance_(std::move(instance)) {}
 
 Win32WindowShell::~Win32WindowShell() {
   failed_ = true;  // no run events from here on

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_bridge.hpp"
+#include "shell/win32/instance_mutex.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/web_message_channel.hpp"
 #include "shell/win32/web_view.hpp"
@@ -20,7 +21,9 @@ namespace velmora {
 
 class Win32WindowShell final : public WindowShell {
  public:
-  Win32WindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge, RunEventHandler on_run_event);
+  // `instance` is kept for the whole run: while it lives, a later start hands over to this one.
+  Win32WindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge, RunEventHandler on_run_event,
+                   std::unique_ptr<InstanceMutex> instance);
   ~Win32WindowShell() override;
 
  private:
@@ -49,6 +52,7 @@ class Win32WindowShell final : public WindowShell {
   const AppContext& context_;
   std::unique_ptr<CommandBridge> bridge_;
   RunEventHandler on_run_event_;
+  std::unique_ptr<InstanceMutex> instance_;
   std::vector<Window> windows_;
   Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
   RunOutcome outcome_;

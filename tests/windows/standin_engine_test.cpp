@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,8 @@ nlohmann::json reply_to(const std::vector<nlohmann::json>& record, std::uint32_t
 class StandInEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Tests may run side by side, each with its own program and record.
+    // Each test has its own program and record; the program runs once per user, so the tests
+    // take turns (their resource lock).
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     record_path_ = fresh_record_path(("velmora-standin-" + name + ".jsonl").c_str());
     set_environment("VELMORA_STANDIN_RECORD", record_path_);
@@ -87,6 +90,7 @@ class StandInEngine : public ::testing::Test {
     set_environment("VELMORA_STANDIN_RECORD", "");
     set_environment("VELMORA_STANDIN_STATION", "");
     set_environment("VELMORA_STANDIN_FAIL", "");
+    set_environment("VELMORA_STANDIN_SCENARIO", "");
   }
   std::string record_path_;
 };
@@ -251,6 +255,166 @@ TEST_F(StandInEngine, AnEngineErrorWhileCreatingTheWebViewEndsTheRunWith101AndNo
   EXPECT_THAT(program.standard_error(),
               HasSubstr("Failed to setup app: the engine could not create the web view (HRESULT 0x8007139F)"));
   EXPECT_EQ(testing::windows_titled(kTitle, program.process_id()), 0);
+}
+
+TEST_F(StandInEngine, ASecondStartRestoresAndFocusesTheRunningWindowAndEndsWithZeroBeforeTheEngine) {
+  testing::ProgramRun first(standin_program());
+  ASSERT_TRUE(first.started());
+  ASSERT_FALSE(events(wait_for(record_path_, "done"), "done").empty());
+  HWND window = testing::window_titled(kTitle, first.process_id());
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window));
+
+  // The later start writes to a record of its own: whatever it asked of the engine would be there.
+  const std::string later_record = fresh_record_path("velmora-standin-second-start.jsonl");
+  set_environment("VELMORA_STANDIN_RECORD", later_record);
+  testing::ProgramRun later(standin_program());
+  ASSERT_TRUE(later.started());
+  ASSERT_TRUE(later.wait(60'000));
+  EXPECT_EQ(later.exit_code(), 0u) << later.standard_error();
+  EXPECT_EQ(later.standard_error(), "") << "it reached the running window";
+  EXPECT_TRUE(read_record(later_record).empty()) << "no engine environment, so no profile, for the later start";
+  EXPECT_EQ(testing::windows_titled(kTitle, later.process_id()), 0);
+
+  // The restore is posted to the running start's thread, which carries it out in its own time.
+  for (int tries = 0; tries < 600 && IsIconic(window); ++tries) Sleep(100);
+  EXPECT_FALSE(IsIconic(window)) << "restored";
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(GetForegroundWindow(), window) << "and in front";
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(first.wait(60'000));
+  EXPECT_EQ(first.exit_code(), 0u) << "the first start played on until its window was closed";
+}
+
+// The offline page's address from a script or navigation of the shell, as the page reads it.
+struct OfflinePage {
+  std::string reason, target, detail, attempt;
+};
+
+std::string percent_decoded(std::string_view text) {
+  std::string decoded;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '%' && at + 2 < text.size()) {
+      decoded += static_cast<char>(std::stoi(std::string(text.substr(at + 1, 2)), nullptr, 16));
+      at += 2;
+    } else {
+      decoded += text[at];
+    }
+  }
+  return decoded;
+}
+
+std::optional<OfflinePage> offline_page_in(const std::string& text) {
+  const std::string prefix = "http://velmora.localhost/offline.html?";
+  const std::size_t start = text.find(prefix);
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t end = text.find('"', start);
+  std::string_view query = std::string_view(text).substr(start + prefix.size(), end == std::string::npos ? std::string::npos : end - start - prefix.size());
+  OfflinePage page;
+  while (!query.empty()) {
+    const std::size_t next = query.find('&');
+    const std::string_view parameter = query.substr(0, next);
+    const std::size_t equals = parameter.find('=');
+    const std::string name(parameter.substr(0, equals));
+    const std::string value = percent_decoded(parameter.substr(equals + 1));
+    if (name == "reason") page.reason = value;
+    if (name == "target") page.target = value;
+    if (name == "detail") page.detail = value;
+    if (name == "attempt") page.attempt = value;
+    query = next == std::string_view::npos ? std::string_view() : query.substr(next + 1);
+  }
+  return page;
+}
+
+// What the shell did between one step of the scenario and the next: the scripts it ran and the
+// navigations it asked for, in order.
+std::vector<nlohmann::json> shell_actions_in_step(const std::vector<nlohmann::json>& record, const std::string& step) {
+  std::vector<nlohmann::json> actions;
+  bool inside = false;
+  for (const nlohmann::json& entry : record) {
+    const std::string kind = entry.value("event", "");
+    if (kind == "step" || kind == "done") inside = kind == "step" && entry["name"] == step;
+    if (inside && (kind == "executed" || kind == "navigate")) actions.push_back(entry);
+  }
+  return actions;
+}
+
+TEST_F(StandInEngine, AFailedNavigationShowsTheOfflinePageInPlaceOfThePrivatePageAndAfterAStationPage) {
+  set_environment("VELMORA_STANDIN_SCENARIO", "offline");
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  const std::vector<nlohmann::json> record = wait_for(record_path_, "done");
+  ASSERT_FALSE(events(record, "done").empty()) << "the stand-in played its scenario";
+  PostMessageW(testing::window_titled(kTitle, program.process_id()), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.wait(60'000));
+  EXPECT_FALSE(events(read_record(record_path_), "network_unadvised").empty()) << "and stops with its web view";
+  const std::string station(kStationUrl);
+
+  // Over the start page, then over the offline page itself, the page is replaced in place, and
+  // each failure in a row counts one attempt more.
+  const struct {
+    const char* step;
+    const char* reason;  // the system reports no network until the steps below
+    const char* attempt;
+  } kReplaced[] = {
+      {"from the start page", "offline", "0"},
+      {"the retry fails", "offline", "1"},
+      {"certificate", "certificate", "2"},
+  };
+  for (const auto& expected : kReplaced) {
+    SCOPED_TRACE(expected.step);
+    const std::vector<nlohmann::json> actions = shell_actions_in_step(record, expected.step);
+    ASSERT_EQ(actions.size(), 1u) << nlohmann::json(actions).dump();
+    EXPECT_EQ(actions[0]["event"], "executed");
+    const std::string script = actions[0]["script"];
+    EXPECT_THAT(script, ::testing::StartsWith("location.replace(\"http://velmora.localhost/offline.html?"));
+    const std::optional<OfflinePage> page = offline_page_in(script);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->reason, expected.reason);
+    EXPECT_EQ(page->target, station);
+    EXPECT_EQ(page->attempt, expected.attempt);
+  }
+  EXPECT_EQ(offline_page_in(shell_actions_in_step(record, "certificate")[0]["script"])->detail,
+            "The certificate has expired (web error status 2).");
+
+  // The server's own error page stays, and a cancelled navigation is no failure; a page of ours
+  // that fails to load is never answered with another (it could only fail again).
+  EXPECT_TRUE(shell_actions_in_step(record, "the server answers").empty());
+  EXPECT_TRUE(shell_actions_in_step(record, "cancelled").empty());
+  EXPECT_TRUE(shell_actions_in_step(record, "a private page fails").empty());
+
+  // After a page of the station the offline page is a new entry, so the retry replaces it with
+  // the failed page; a refused connection means the network itself works.
+  const std::vector<nlohmann::json> after_station = shell_actions_in_step(record, "from the station");
+  ASSERT_EQ(after_station.size(), 1u) << nlohmann::json(after_station).dump();
+  EXPECT_EQ(after_station[0]["event"], "navigate");
+  const std::optional<OfflinePage> page = offline_page_in(after_station[0]["uri"]);
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ(page->reason, "unreachable");
+  EXPECT_EQ(page->target, station + "next");
+  EXPECT_EQ(page->attempt, "0");
+
+  // The system's report of a network with traffic reaches the offline page, and only a page of
+  // the private origin; no report of one without traffic does.
+  ASSERT_FALSE(events(record, "network_advised").empty()) << "the shell listens to the network list";
+  EXPECT_TRUE(shell_actions_in_step(record, "network still gone").empty());
+  const std::vector<nlohmann::json> back = shell_actions_in_step(record, "network back");
+  ASSERT_EQ(back.size(), 1u) << nlohmann::json(back).dump();
+  EXPECT_EQ(back[0]["script"], "window.dispatchEvent(new Event(\"velmora-network-back\"));");
+  EXPECT_THAT(back[0]["in"].get<std::string>(), ::testing::StartsWith("http://velmora.localhost/offline.html?"));
+  const std::vector<nlohmann::json> on_station = shell_actions_in_step(record, "network back on the station");
+  EXPECT_TRUE(std::none_of(on_station.begin(), on_station.end(),
+                           [](const nlohmann::json& action) { return action["event"] == "executed"; }))
+      << nlohmann::json(on_station).dump();
+
+  // A page that does not run the replacing script still gives way to the offline page.
+  const std::vector<nlohmann::json> refused = shell_actions_in_step(record, "script refused");
+  ASSERT_EQ(refused.size(), 2u) << nlohmann::json(refused).dump();
+  EXPECT_EQ(refused[0]["event"], "executed");
+  EXPECT_EQ(refused[1]["event"], "navigate");
+  EXPECT_EQ(offline_page_in(refused[1]["uri"])->attempt, "1");
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 
 #include <windows.h>
 #include <shlwapi.h>
+#include <netlistmgr.h>
+#include <ocidl.h>
+#include <olectl.h>
 #include <wrl/client.h>
 
 #include <atomic>
@@ -227,9 +230,14 @@ class NewWindowArgs final : public ComObject<StubICoreWebView2NewWindowRequested
 
 class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartingEventArgs> {
  public:
-  explicit NavigationArgs(std::string uri) : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)) {}
+  NavigationArgs(std::string uri, UINT64 id)
+      : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)), id_(id) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     *uri = engine_string(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* by_user) override {
@@ -245,7 +253,38 @@ class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartin
     return S_OK;
   }
   std::string uri_;
+  UINT64 id_;
   bool cancel_ = false;
+};
+
+// How a navigation ended; the HTTP status comes with the later interface.
+class CompletedArgs final : public ComObject<StubICoreWebView2NavigationCompletedEventArgs2> {
+ public:
+  CompletedArgs(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status)
+      : ComObject({&IID_ICoreWebView2NavigationCompletedEventArgs, &IID_ICoreWebView2NavigationCompletedEventArgs2}),
+        id_(id), success_(success), status_(status), http_status_(http_status) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
+    *success = success_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+    *status = status_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) override {
+    *status = http_status_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+  bool success_;
+  COREWEBVIEW2_WEB_ERROR_STATUS status_;
+  int http_status_;
 };
 
 class Download final : public ComObject<StubICoreWebView2DownloadOperation> {
@@ -280,6 +319,97 @@ class DownloadArgs final : public ComObject<StubICoreWebView2DownloadStartingEve
 
  private:
   ComPtr<Download> download_;
+};
+
+// The system's network list manager as the stand-in plays it, registered in the program's
+// process in place of the system's (which under Wine never reports a change): its connectivity
+// is the scenario's, and it calls the shell's sink when the scenario says the network changed.
+class ConnectionPoint final : public ComObject<IConnectionPoint> {
+ public:
+  ConnectionPoint() : ComObject({&IID_IConnectionPoint}) {}
+  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+    sink->QueryInterface(IID_INetworkListManagerEvents, reinterpret_cast<void**>(sink_.ReleaseAndGetAddressOf()));
+    *cookie = 1;
+    record({{"event", "network_advised"}, {"sink", sink_ != nullptr}});
+    return sink_ ? S_OK : E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override {
+    sink_.Reset();
+    record({{"event", "network_unadvised"}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+  ComPtr<INetworkListManagerEvents> sink_;
+};
+
+class ConnectionPoints final : public ComObject<IConnectionPointContainer> {
+ public:
+  explicit ConnectionPoints(ComPtr<ConnectionPoint> point)
+      : ComObject({&IID_IConnectionPointContainer}), point_(std::move(point)) {}
+  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID id, IConnectionPoint** point) override {
+    if (!IsEqualIID(id, IID_INetworkListManagerEvents)) return CONNECT_E_NOCONNECTION;
+    return hand_out(point_, point);
+  }
+
+ private:
+  ComPtr<ConnectionPoint> point_;
+};
+
+class NetworkList final : public ComObject<INetworkListManager> {
+ public:
+  NetworkList()
+      : ComObject({&IID_INetworkListManager, &IID_IDispatch}), point_(make<ConnectionPoint>()),
+        points_(make<ConnectionPoints>(point_)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID asked, void** object) override {
+    if (object != nullptr && IsEqualIID(asked, IID_IConnectionPointContainer)) return hand_out(points_, reinterpret_cast<IConnectionPointContainer**>(object));
+    return ComObject::QueryInterface(asked, object);
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetNetworks(NLM_ENUM_NETWORK, IEnumNetworks**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetNetwork(GUID, INetwork**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetNetworkConnections(IEnumNetworkConnections**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetNetworkConnection(GUID, INetworkConnection**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE IsConnectedToInternet(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE IsConnected(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetConnectivity(NLM_CONNECTIVITY* connectivity) override {
+    *connectivity = connectivity_;
+    return S_OK;
+  }
+
+  // The system's report of a change, as it reaches the shell's sink.
+  void change(NLM_CONNECTIVITY connectivity) {
+    connectivity_ = connectivity;
+    record({{"event", "network_changed"}, {"connectivity", static_cast<int>(connectivity)}});
+    if (point_->sink_) point_->sink_->ConnectivityChanged(connectivity);
+  }
+
+ private:
+  NLM_CONNECTIVITY connectivity_ = NLM_CONNECTIVITY_DISCONNECTED;
+  ComPtr<ConnectionPoint> point_;
+  ComPtr<ConnectionPoints> points_;
+};
+
+class NetworkListFactory final : public ComObject<IClassFactory> {
+ public:
+  NetworkListFactory() : ComObject({&IID_IClassFactory}) {}
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID id, void** object) override {
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    return network_list()->QueryInterface(id, object);
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+  static const ComPtr<NetworkList>& network_list() {
+    static const ComPtr<NetworkList> list = make<NetworkList>();
+    return list;
+  }
 };
 
 // The handlers the shell registered, one list an event.
@@ -325,16 +455,38 @@ class View final : public ComObject<StubICoreWebView2_4> {
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     record({{"event", "navigate"}, {"uri", utf8(uri)}});
+    if (played_) {
+      offline_page_ = utf8(uri);
+      navigate_to(offline_page_);
+      return S_OK;
+    }
+    played_ = true;
     source_ = utf8(uri);
-    later([this] { play(); });
+    later([this] { environment("VELMORA_STANDIN_SCENARIO") == "offline" ? play_offline() : play(); });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
     record({{"event", "posted"}, {"to", source_}, {"json", nlohmann::json::parse(utf8(json))}});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler*) override {
-    record({{"event", "executed"}, {"in", source_}, {"script", utf8(script)}});
+  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    const std::string source = utf8(script);
+    record({{"event", "executed"}, {"in", source_}, {"script", source}});
+    // The one script form the stand-in runs: `location.replace("…");` then a last value.
+    const std::string call = "location.replace(";
+    const std::size_t end = source.find(");");
+    std::string result = "null";
+    HRESULT ran = S_OK;
+    if (refuse_scripts_) {
+      ran = E_FAIL;
+    } else if (source.starts_with(call) && end != std::string::npos) {
+      navigate_to(nlohmann::json::parse(source.substr(call.size(), end - call.size())).get<std::string>());
+      result = source.substr(end + 2, source.size() - end - 3);
+    }
+    if (handler != nullptr) {
+      ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> done(handler);
+      later([done, ran, result] { done->Invoke(ran, ran == S_OK ? utf16(result).c_str() : nullptr); });
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
@@ -352,6 +504,10 @@ class View final : public ComObject<StubICoreWebView2_4> {
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                                     EventRegistrationToken* token) override {
     return navigation_starting_.add(handler, token, "NavigationStarting");
+  }
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                     EventRegistrationToken* token) override {
+    return navigation_completed_.add(handler, token, "NavigationCompleted");
   }
   HRESULT STDMETHODCALLTYPE add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
                                                   EventRegistrationToken* token) override {
@@ -383,11 +539,71 @@ class View final : public ComObject<StubICoreWebView2_4> {
     record(entry);
   }
 
-  void navigate_to(const std::string& uri) {
-    auto args = make<NavigationArgs>(uri);
+  // A navigation that succeeds unless `status` says otherwise. A failed one leaves the page
+  // where it was, and the shell's own navigations follow as further ones.
+  void navigate_to(const std::string& uri, COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN,
+                   bool fails = false, int http_status = 0) {
+    const UINT64 id = ++navigation_id_;
+    auto args = make<NavigationArgs>(uri, id);
     for (auto& handler : navigation_starting_.list) handler->Invoke(this, args.Get());
-    record({{"event", "navigation"}, {"uri", uri}, {"cancelled", args->cancel_}});
-    if (!args->cancel_) source_ = uri;
+    record({{"event", "navigation"}, {"uri", uri}, {"cancelled", args->cancel_}, {"fails", fails}});
+    if (args->cancel_) return;
+    if (!fails) source_ = uri;
+    auto completed = make<CompletedArgs>(id, !fails, status, http_status);
+    for (auto& handler : navigation_completed_.list) handler->Invoke(this, completed.Get());
+  }
+
+  void fail(const std::string& uri, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status = 0) {
+    navigate_to(uri, status, true, http_status);
+  }
+
+  // Steps one after the other through the message loop, as the engine's events come.
+  void then(std::deque<std::function<void()>> steps) {
+    if (steps.empty() || closed_) return;
+    std::function<void()> step = std::move(steps.front());
+    steps.pop_front();
+    step();
+    later([this, steps] { then(steps); });
+  }
+
+  // Failed navigations to the station: from the start page, from the offline page (three times:
+  // gone network, certificate, an answer of the server, cancelled), of the offline page itself,
+  // from a page of the station, with the network's reports, and one where the page refuses to
+  // run the shell's script.
+  void play_offline() {
+    const std::string station = environment("VELMORA_STANDIN_STATION");
+    const auto mark = [](const char* step) { return [step] { record({{"event", "step"}, {"name", step}}); }; };
+    then({
+        mark("from the start page"),
+        [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED); },
+        mark("the retry fails"),
+        [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED); },
+        mark("certificate"),
+        [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED); },
+        mark("the server answers"),
+        [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 503); },
+        mark("cancelled"),
+        [this, station] { fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED); },
+        mark("a private page fails"),
+        [this] { fail(source_, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT); },
+        mark("from the station"),
+        [this, station] { navigate_to(station); },
+        [this, station] { fail(station + "next", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT); },
+        mark("network still gone"),
+        [] { NetworkListFactory::network_list()->change(NLM_CONNECTIVITY_IPV4_NOTRAFFIC); },
+        mark("network back"),
+        [] { NetworkListFactory::network_list()->change(NLM_CONNECTIVITY_IPV4_INTERNET); },
+        mark("network back on the station"),
+        [this, station] { navigate_to(station); },
+        [] { NetworkListFactory::network_list()->change(NLM_CONNECTIVITY_IPV4_LOCALNETWORK); },
+        [this] { navigate_to(offline_page_); },
+        mark("script refused"),
+        [this, station] {
+          refuse_scripts_ = true;
+          fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT);
+        },
+        [this] { record({{"event", "done"}, {"source", source_}}); },
+    });
   }
 
   void message(const std::string& from, const nlohmann::json& call) {
@@ -454,11 +670,16 @@ class View final : public ComObject<StubICoreWebView2_4> {
   std::vector<std::string> scripts_;
   std::vector<std::wstring> filters_;
   bool frames_watched_ = false;
+  bool played_ = false;
+  std::string offline_page_;
+  bool refuse_scripts_ = false;
+  UINT64 navigation_id_ = 0;
   Handlers<ICoreWebView2WebResourceRequestedEventHandler> resource_requested_;
   Handlers<ICoreWebView2WebMessageReceivedEventHandler> message_received_;
   Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested_;
   Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
   Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
+  Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_completed_;
 };
 
 class Controller final : public ComObject<StubICoreWebView2Controller4> {
@@ -573,6 +794,13 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
           {"apartment", CoInitializeEx(nullptr, COINIT_MULTITHREADED) == RPC_E_CHANGED_MODE ? "single" : "other"}});
   // No runtime on the machine, on request: the loader's answer when it finds none.
   if (environment("VELMORA_STANDIN_FAIL") == "environment") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  if (environment("VELMORA_STANDIN_SCENARIO") == "offline") {
+    DWORD cookie = 0;
+    const HRESULT registered = CoRegisterClassObject(CLSID_NetworkListManager, make<NetworkListFactory>().Get(),
+                                                     CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
+                                                     &cookie);
+    record({{"event", "network_list_registered"}, {"ok", SUCCEEDED(registered)}});
+  }
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> done(handler);
   later([done] {
     auto created = make<Environment>();

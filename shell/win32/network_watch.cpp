@@ -1,0 +1,67 @@
+// The system's word on the network, from its network list manager: whether there is one now,
+// and a call when it is back.
+#include "shell/win32/network_watch.hpp"
+
+#include "shell/win32/com_object.hpp"
+
+#include <ocidl.h>
+
+#include <utility>
+
+namespace velmora {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// A network with traffic on it, local or to the Internet.
+bool is_connected(NLM_CONNECTIVITY connectivity) {
+  constexpr int kWithTraffic = NLM_CONNECTIVITY_IPV4_SUBNET | NLM_CONNECTIVITY_IPV4_LOCALNETWORK |
+                               NLM_CONNECTIVITY_IPV4_INTERNET | NLM_CONNECTIVITY_IPV6_SUBNET |
+                               NLM_CONNECTIVITY_IPV6_LOCALNETWORK | NLM_CONNECTIVITY_IPV6_INTERNET;
+  return (static_cast<int>(connectivity) & kWithTraffic) != 0;
+}
+
+// https://learn.microsoft.com/en-us/windows/win32/api/netlistmgr/nf-netlistmgr-inetworklistmanagerevents-connectivitychanged
+class ConnectivityEvents final : public ComObject<INetworkListManagerEvents> {
+ public:
+  explicit ConnectivityEvents(std::function<void()> back)
+      : ComObject({&IID_INetworkListManagerEvents}), back_(std::move(back)) {}
+
+  HRESULT STDMETHODCALLTYPE ConnectivityChanged(NLM_CONNECTIVITY connectivity) override {
+    if (is_connected(connectivity) && back_) back_();
+    return S_OK;
+  }
+
+ private:
+  std::function<void()> back_;
+};
+
+}  // namespace
+
+NetworkWatch::NetworkWatch(std::function<void()> back) {
+  if (FAILED(CoCreateInstance(CLSID_NetworkListManager, nullptr, CLSCTX_ALL, IID_INetworkListManager,
+                              reinterpret_cast<void**>(manager_.GetAddressOf())))) {
+    return;
+  }
+  ComPtr<IConnectionPointContainer> points;
+  if (FAILED(manager_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(points.GetAddressOf()))) ||
+      FAILED(points->FindConnectionPoint(IID_INetworkListManagerEvents, events_.GetAddressOf()))) {
+    events_.Reset();
+    return;
+  }
+  ComPtr<ConnectivityEvents> sink;
+  sink.Attach(new ConnectivityEvents(std::move(back)));
+  if (FAILED(events_->Advise(sink.Get(), &cookie_))) events_.Reset();
+}
+
+NetworkWatch::~NetworkWatch() {
+  if (events_) events_->Unadvise(cookie_);
+}
+
+bool NetworkWatch::available() const {
+  NLM_CONNECTIVITY connectivity = NLM_CONNECTIVITY_DISCONNECTED;
+  if (!manager_ || FAILED(manager_->GetConnectivity(&connectivity))) return true;
+  return is_connected(connectivity);
+}
+
+}  // namespace velmora

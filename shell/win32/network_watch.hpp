@@ -1,0 +1,32 @@
+// The system's word on the network, from its network list manager: whether there is one now,
+// and a call when it is back.
+#pragma once
+
+#include <windows.h>
+#include <ocidl.h>
+#include <netlistmgr.h>
+#include <wrl/client.h>
+
+#include <functional>
+
+namespace velmora {
+
+class NetworkWatch {
+ public:
+  // `back` runs on this thread, through its message loop, each time the system reports a
+  // connected network. The thread must be in a single-threaded COM apartment. Where the system
+  // has no network list manager, nothing is reported and the network counts as there.
+  explicit NetworkWatch(std::function<void()> back);
+  NetworkWatch(const NetworkWatch&) = delete;
+  NetworkWatch& operator=(const NetworkWatch&) = delete;
+  ~NetworkWatch();
+
+  [[nodiscard]] bool available() const;
+
+ private:
+  Microsoft::WRL::ComPtr<INetworkListManager> manager_;
+  Microsoft::WRL::ComPtr<IConnectionPoint> events_;
+  DWORD cookie_ = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,132 @@
+// The offline page in place of the engine's error, for navigations of the window that fail.
+#include "shell/win32/offline_fallback.hpp"
+
+#include "shell/win32/com_callback.hpp"
+#include "shell/win32/engine_settings.hpp"
+#include "shell/win32/web_error_reading.hpp"
+#include "shell/win32/wide_text.hpp"
+
+#include <utility>
+
+namespace velmora {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// The value the replacing script ends with: the script ran in the page and the page is leaving.
+constexpr std::string_view kReplacing = "velmora-replacing";
+
+int http_status_of(ICoreWebView2NavigationCompletedEventArgs* args) {
+  ComPtr<ICoreWebView2NavigationCompletedEventArgs2> later;
+  int status = 0;
+  if (SUCCEEDED(args->QueryInterface(IID_ICoreWebView2NavigationCompletedEventArgs2,
+                                     reinterpret_cast<void**>(later.GetAddressOf()))) &&
+      later) {
+    later->get_HttpStatusCode(&status);
+  }
+  return status;
+}
+
+}  // namespace
+
+OfflineFallback::OfflineFallback(ICoreWebView2* view) : view_(view) {}
+
+OfflineFallback::~OfflineFallback() { self_.reset(); }
+
+HRESULT OfflineFallback::subscribe() {
+  EventRegistrationToken token{};
+  HRESULT result = view_->add_NavigationStarting(
+      make_callback<ICoreWebView2NavigationStartingEventHandler>(IID_ICoreWebView2NavigationStartingEventHandler,
+                                                                 guarded(self_, &OfflineFallback::on_starting))
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  result = view_->add_NavigationCompleted(
+      make_callback<ICoreWebView2NavigationCompletedEventHandler>(IID_ICoreWebView2NavigationCompletedEventHandler,
+                                                                  guarded(self_, &OfflineFallback::on_completed))
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  // Tied to the view: the system's reports reach the view only while the fallback lives.
+  network_ = std::make_unique<NetworkWatch>([weak = std::weak_ptr<OfflineFallback*>(self_)] {
+    if (const std::shared_ptr<OfflineFallback*> alive = weak.lock()) (*alive)->on_network_back();
+  });
+  return S_OK;
+}
+
+std::string OfflineFallback::current_page() const {
+  LPWSTR source = nullptr;
+  return SUCCEEDED(view_->get_Source(&source)) ? take_engine_string(source) : std::string();
+}
+
+HRESULT OfflineFallback::on_starting(ICoreWebView2NavigationStartingEventArgs* args) {
+  UINT64 id = 0;
+  LPWSTR raw_uri = nullptr;
+  if (FAILED(args->get_NavigationId(&id)) || FAILED(args->get_Uri(&raw_uri))) return S_OK;
+  std::string address = take_engine_string(raw_uri);
+  // A redirect starts again under the same id, with the address that may fail next.
+  if (id != navigation_.id) navigation_ = {id, {}, current_page()};
+  navigation_.address = std::move(address);
+  return S_OK;
+}
+
+HRESULT OfflineFallback::on_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
+  BOOL success = TRUE;
+  UINT64 id = 0;
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  if (FAILED(args->get_IsSuccess(&success)) || success || FAILED(args->get_NavigationId(&id)) ||
+      FAILED(args->get_WebErrorStatus(&status))) {
+    return S_OK;
+  }
+  const std::optional<WebErrorReading> reading = read_web_error(status, http_status_of(args));
+  if (!reading) return S_OK;
+  // A navigation the engine did not announce (a history step, say) is known by its address alone.
+  const bool announced = id == navigation_.id;
+  show_offline_page(announced ? navigation_.address : current_page(), reading->cause, reading->detail,
+                    announced ? navigation_.page_when_started : std::string());
+  return S_OK;
+}
+
+void OfflineFallback::show_offline_page(const std::string& failed_address, LoadFailureCause cause,
+                                        const std::string& detail, const std::string& current) {
+  // The private origin is an http one here: a page of ours that fails must not be answered
+  // with a page of ours, or a fault in serving it would loop.
+  if (is_private_page(failed_address, kPrivateOriginValue)) return;
+  const LoadFailure failure{cause, failed_address, detail};
+  const bool network_available = !network_ || network_->available();
+  const std::optional<OfflineReason> reason = offline_reason(failure, network_available);
+  if (!reason) return;
+  const std::string page = offline_page_address(kPrivateOriginValue, *reason, failure,
+                                                 next_offline_attempt(current, kPrivateOriginValue));
+  const std::wstring address = utf16(page);
+  // Over the start page or an earlier offline page the offline page takes their place, so
+  // failing again and again never grows the history; over a page of the station it is a new
+  // entry, which the retry then replaces with the page that failed. Should the engine have put
+  // its error page in the failed page's place and refuse to run the script there, the offline
+  // page is a new entry after all: better one entry more than the engine's bare error.
+  if (!is_private_page(current, kPrivateOriginValue)) {
+    view_->Navigate(address.c_str());
+    return;
+  }
+  const std::string script = replace_location_script(page) + "\"" + std::string(kReplacing) + "\";";
+  view_->ExecuteScript(
+      utf16(script).c_str(),
+      make_callback<ICoreWebView2ExecuteScriptCompletedHandler>(
+          IID_ICoreWebView2ExecuteScriptCompletedHandler,
+          [weak = std::weak_ptr<OfflineFallback*>(self_), address](HRESULT ran, LPCWSTR result) -> HRESULT {
+            const std::shared_ptr<OfflineFallback*> alive = weak.lock();
+            const bool replaced = SUCCEEDED(ran) && result != nullptr &&
+                                  utf8(result) == "\"" + std::string(kReplacing) + "\"";
+            if (alive && !replaced) (*alive)->view_->Navigate(address.c_str());
+            return S_OK;
+          })
+          .Get());
+}
+
+void OfflineFallback::on_network_back() {
+  if (is_private_page(current_page(), kPrivateOriginValue)) {
+    view_->ExecuteScript(utf16(network_back_script()).c_str(), nullptr);
+  }
+}
+
+}  // namespace velmora
