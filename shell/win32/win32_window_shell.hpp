@@ -6,6 +6,7 @@
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/web_message_channel.hpp"
 #include "shell/win32/web_view.hpp"
+#include "shell/win32/win32_module_hosts.hpp"
 #include "shell/window_shell.hpp"
 
 #include "WebView2.h"
@@ -20,7 +21,8 @@ namespace velmora {
 
 class Win32WindowShell final : public WindowShell {
  public:
-  Win32WindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge, RunEventHandler on_run_event);
+  Win32WindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge, RunEventHandler on_run_event,
+                   Win32ModuleHosts module_hosts);
   ~Win32WindowShell() override;
 
  private:
@@ -49,6 +51,7 @@ class Win32WindowShell final : public WindowShell {
   const AppContext& context_;
   std::unique_ptr<CommandBridge> bridge_;
   RunEventHandler on_run_event_;
+  Win32ModuleHosts module_hosts_;
   std::vector<Window> windows_;
   Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
   RunOutcome outcome_;

@@ -2,8 +2,8 @@
 // tests only: the real engine runtime cannot be installed under Wine. It implements the few
 // interfaces the window shell uses, writes what the shell asks of them to a record (one JSON
 // object a line, at the path in VELMORA_STANDIN_RECORD), and then plays the engine's side of a
-// short scenario: the start page's requests, navigations, page messages, a new-window request
-// and a download. Everything runs on the shell's thread, through its message loop, as the real
+// short scenario: the start page's requests, navigations, page messages (calls of the program's
+// command and of the shell's modules, events among them), a new-window request and a download. Everything runs on the shell's thread, through its message loop, as the real
 // engine's callbacks do.
 #include "engine_stubs.hpp"
 #include "shell/win32/com_object.hpp"
@@ -248,6 +248,15 @@ class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartin
   bool cancel_ = false;
 };
 
+class ContentLoadingArgs final : public ComObject<StubICoreWebView2ContentLoadingEventArgs> {
+ public:
+  ContentLoadingArgs() : ComObject({&IID_ICoreWebView2ContentLoadingEventArgs}) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override {
+    *error_page = FALSE;
+    return S_OK;
+  }
+};
+
 class Download final : public ComObject<StubICoreWebView2DownloadOperation> {
  public:
   explicit Download(std::string uri) : ComObject({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
@@ -357,6 +366,10 @@ class View final : public ComObject<StubICoreWebView2_4> {
                                                   EventRegistrationToken* token) override {
     return download_starting_.add(handler, token, "DownloadStarting");
   }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                                EventRegistrationToken* token) override {
+    return content_loading_.add(handler, token, "ContentLoading");
+  }
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) override {
     // A frame's own messages reach only handlers subscribed through its frame object.
     frames_watched_ = true;
@@ -383,11 +396,20 @@ class View final : public ComObject<StubICoreWebView2_4> {
     record(entry);
   }
 
+  // A navigation that goes ahead commits to a new document, which the engine announces before
+  // any script of it runs.
   void navigate_to(const std::string& uri) {
     auto args = make<NavigationArgs>(uri);
     for (auto& handler : navigation_starting_.list) handler->Invoke(this, args.Get());
     record({{"event", "navigation"}, {"uri", uri}, {"cancelled", args->cancel_}});
-    if (!args->cancel_) source_ = uri;
+    if (args->cancel_) return;
+    source_ = uri;
+    content_loading();
+  }
+
+  void content_loading() {
+    auto args = make<ContentLoadingArgs>();
+    for (auto& handler : content_loading_.list) handler->Invoke(this, args.Get());
   }
 
   void message(const std::string& from, const nlohmann::json& call) {
@@ -417,6 +439,7 @@ class View final : public ComObject<StubICoreWebView2_4> {
     if (closed_) return;
     const std::string station = environment("VELMORA_STANDIN_STATION");
     const std::string key = invoke_key();
+    content_loading();
     request(source_);
     request("http://velmora.localhost/assets/index-DdG3jFR9.js?v=2");
     request("https://elsewhere.example/index.html");
@@ -425,7 +448,26 @@ class View final : public ComObject<StubICoreWebView2_4> {
     message(source_, call("greet", {{"name", "Eve"}}, 20, "wrong-key-0000000000"));
     message(source_, "not a call");
 
+    // The shell's modules, answered from the real window; an event the page listens to, with a
+    // payload that must reach it intact, and one that nobody hears once the page has gone.
+    message(source_, call("plugin:app|name", nlohmann::json::object(), 50, key));
+    std::uint32_t id = 51;
+    for (const char* query : {"title", "is_maximized", "is_visible", "is_decorated", "scale_factor", "inner_size",
+                              "outer_size", "inner_position", "theme", "current_monitor"}) {
+      message(source_, call(("plugin:window|" + std::string(query)).c_str(), nlohmann::json::object(), id++, key));
+    }
+    message(source_, call("plugin:window|available_monitors", nlohmann::json::object(), 70, key));
+    message(source_, call("plugin:window|cursor_position", nlohmann::json::object(), 71, key));
+    message(source_, call("plugin:window|title", {{"label", "elsewhere"}}, 72, key));
+    const nlohmann::json payload = {
+        {"title", "\"Ода\" \\ </script><script>alert(1)</script> \u2028\u2029 ${x} `y` ' \n"}};
+    record({{"event", "emitting"}, {"payload", payload}});
+    message(source_, call("plugin:event|listen", {{"event", "now-playing"}, {"handler", 7}}, 80, key));
+    message(source_, call("plugin:event|emit", {{"event", "now-playing"}, {"payload", payload}}, 81, key));
+
     navigate_to(station);
+    message(station, call("plugin:event|emit", {{"event", "now-playing"}, {"payload", payload}}, 82, key));
+
     message(station, call("plugin:shell|open", {{"path", "https://x"}}, 30, key));
 
     navigate_to("https://elsewhere.example/");
@@ -459,6 +501,7 @@ class View final : public ComObject<StubICoreWebView2_4> {
   Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested_;
   Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
   Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
+  Handlers<ICoreWebView2ContentLoadingEventHandler> content_loading_;
 };
 
 class Controller final : public ComObject<StubICoreWebView2Controller4> {
