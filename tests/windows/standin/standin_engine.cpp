@@ -3,8 +3,9 @@
 // interfaces the window shell uses, writes what the shell asks of them to a record (one JSON
 // object a line, at the path in VELMORA_STANDIN_RECORD), and then plays the engine's side of a
 // short scenario: the start page's requests, navigations, page messages (calls of the program's
-// command and of the shell's modules, events among them), a new-window request and a download. Everything runs on the shell's thread, through its message loop, as the real
-// engine's callbacks do.
+// command and of the shell's modules, events among them), a new-window request and a download.
+// Everything runs on the shell's thread, through its message loop, as the real engine's callbacks
+// do.
 #include "engine_stubs.hpp"
 #include "shell/win32/com_object.hpp"
 
@@ -432,9 +433,10 @@ class View final : public ComObject<StubICoreWebView2_4> {
             {"payload", payload.dump()}};
   }
 
-  // The engine's side of one visit: the start page and its script are fetched, the page calls,
-  // the window goes on to the station, which calls too; then another site's page, a frame of
-  // another site, a link to a new window, a download and a dropped file.
+  // The engine's side of one visit: the start page and its script are fetched, the page calls
+  // (the program's command and the shell's modules) and listens to an event, the window goes on
+  // to the station, which calls too; then another site's page, a frame of another site, a link to
+  // a new window, a download and a dropped file.
   void play() {
     if (closed_) return;
     const std::string station = environment("VELMORA_STANDIN_STATION");
