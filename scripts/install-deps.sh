@@ -8,8 +8,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries of the core
   libbrotli-dev nlohmann-json3-dev libicu-dev libpng-dev libglib2.0-dev
-  # the Linux window shell
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  # the Linux window shell, and its JavaScript interpreter for the tests of scripts the shell builds
+  libgtk-3-dev libwebkit2gtk-4.1-dev libjavascriptcoregtk-4.1-dev
   # sound: the streams radio stations use (MP3, AAC, Ogg/Opus) and an audio sink
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-pulseaudio gstreamer1.0-alsa

@@ -2,8 +2,8 @@
 // https://webkitgtk.org/reference/webkit2gtk/stable/method.WebView.call_async_javascript_function.html
 #include "shell/gtk/gtk_event_sink.hpp"
 
-#include "shell/gtk/deliver_event_js.hpp"
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/modules/event/deliver_event_js.hpp"
 
 #include <string>
 

@@ -45,7 +45,8 @@ void track_window(const GtkModuleHosts& hosts, GtkWindowRecord record) {
                         GConnectFlags{});
   // The list is shared with the hosts and outlives every window, so a plain pointer is enough.
   g_signal_connect(record.window, "destroy", G_CALLBACK(+[](GtkWidget* window, gpointer list) {
-                     static_cast<GtkWindowList*>(list)->remove(GTK_WINDOW(window));
+                     static_cast<GtkWindowList*>(list)->remove_if(
+                         [gone = GTK_WINDOW(window)](const GtkWindowRecord& r) { return r.window == gone; });
                    }),
                    hosts.windows.get());
   auto* closing = new TrackedView{record.label, hosts.standard.events};

@@ -1,12 +1,12 @@
 // The shell's open windows by label, for the modules' hosts to find them.
 #pragma once
 
+#include "shell/common/window_records.hpp"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace velmora {
 
@@ -19,16 +19,7 @@ struct GtkWindowRecord {
   bool minimizable = true;
 };
 
-// Main thread only. A window leaves the list when it is destroyed.
-class GtkWindowList {
- public:
-  void add(GtkWindowRecord record);
-  void remove(GtkWindow* window);
-
-  [[nodiscard]] const GtkWindowRecord* find(std::string_view label) const;
-
- private:
-  std::vector<GtkWindowRecord> records_;
-};
+// A window leaves the list when it is destroyed.
+using GtkWindowList = WindowRecords<GtkWindowRecord>;
 
 }  // namespace velmora

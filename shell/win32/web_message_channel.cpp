@@ -2,6 +2,7 @@
 #include "shell/win32/web_message_channel.hpp"
 
 #include "bridge/page/console_error_js.hpp"
+#include "shell/common/script_call.hpp"
 #include "shell/common/web_message_envelope.hpp"
 #include "shell/win32/wide_text.hpp"
 
@@ -21,10 +22,7 @@ std::string current_source(ICoreWebView2* view) {
 }
 
 void write_console_error(ICoreWebView2* view, const std::string& text) {
-  const std::string script = "((message) => {\n" + std::string(embedded::console_error_js) + "\n})(" +
-                             nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
-                             ");";
-  view->ExecuteScript(utf16(script).c_str(), nullptr);
+  view->ExecuteScript(utf16(function_call_script(embedded::console_error_js, "message", text)).c_str(), nullptr);
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ HRESULT WebView::on_created(HRESULT result, ICoreWebView2Controller* controller)
     fail("the engine refused the web view's settings", step);
   } else if (step = subscribe(); FAILED(step)) {
     fail("the engine refused a handler of the web view", step);
+  } else if (step = setup_.view_made ? setup_.view_made(view_.Get()) : S_OK; FAILED(step)) {
+    fail("the engine refused a handler of the web view", step);
   } else if (step = register_scripts_then_navigate(); FAILED(step)) {
     fail("the engine refused a page script", step);
   }

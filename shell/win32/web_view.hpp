@@ -26,6 +26,9 @@ struct WebViewSetup {
   const ModuleRegistry& modules;
   std::vector<std::string> document_start_scripts;
   std::string start_address;
+  // Given the engine's view once it is made, before the first navigation, for the shell's modules;
+  // a failure ends the set-up.
+  std::function<HRESULT(ICoreWebView2* view)> view_made;
 };
 
 class WebView {

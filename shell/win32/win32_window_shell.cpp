@@ -59,11 +59,14 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
   // Sizes are logical pixels on every monitor; without this Windows would stretch a bitmap.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   try {
+    // The shell's own modules first, in their fixed order, with the opener beside them.
+    Win32ModuleHosts hosts = make_win32_module_hosts();
+    ModuleRegistry modules = register_shell_modules(context, hosts.standard, std::move(registrations.modules));
     auto bridge = std::make_unique<CommandBridge>(make_invoke_key(), context.permissions,
-                                                  private_origin_classifier(), std::move(registrations.modules),
+                                                  private_origin_classifier(), std::move(modules),
                                                   std::move(registrations.command_handler));
     return std::make_unique<Win32WindowShell>(context, std::move(bridge), std::move(registrations.run_event_handler),
-                                              std::move(instance));
+                                              std::move(instance), std::move(hosts));
   } catch (const std::exception& failure) {
     CoUninitialize();
     return std::string(failure.what());
@@ -71,17 +74,20 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
 }
 
 Win32WindowShell::Win32WindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
-                                   RunEventHandler on_run_event, std::unique_ptr<InstanceMutex> instance)
+                                   RunEventHandler on_run_event, std::unique_ptr<InstanceMutex> instance,
+                                   Win32ModuleHosts module_hosts)
     : context_(context),
       bridge_(std::move(bridge)),
       on_run_event_(std::move(on_run_event)),
-      instance_(std::move(instance)) {}
+      instance_(std::move(instance)),
+      module_hosts_(std::move(module_hosts)) {}
 
 Win32WindowShell::~Win32WindowShell() {
   failed_ = true;  // no run events from here on
   self_.reset();
   // The web views go before their windows, and every engine object before COM.
   for (Window& window : windows_) window.web_view.reset();
+  module_hosts_.windows->clear();
   windows_.clear();
   environment_.Reset();
   CoUninitialize();
@@ -120,7 +126,8 @@ void Win32WindowShell::create_windows() {
     }
     window.web_view = std::make_unique<WebView>(
         WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts),
-                     start_address(entry.url, kPrivateOriginValue)},
+                     start_address(entry.url, kPrivateOriginValue),
+                     [this, &entry](ICoreWebView2* view) { return track_web_view(module_hosts_, entry.label, view); }},
         *window.channel, [this](std::string description) { fail(std::move(description)); });
     window.native->show();
     window.web_view->create(environment_.Get(), window.native->handle());
@@ -141,6 +148,7 @@ void Win32WindowShell::create_window(const WindowConfig& entry) {
           .destroyed = [this](MainWindow& native) { on_window_destroyed(native); },
       });
   window.channel = std::make_unique<WebMessageChannel>(*bridge_, CallerLabels{entry.label, entry.label});
+  track_window(module_hosts_, {entry.label, window.native->handle(), nullptr, entry.maximizable, entry.minimizable});
   windows_.push_back(std::move(window));
 }
 
@@ -211,6 +219,7 @@ void Win32WindowShell::on_window_destroyed(MainWindow& native) {
     // The web view goes with its window, while the window's handle is still valid.
     gone->closed = true;
     gone->web_view.reset();
+    forget_window(module_hosts_, native.entry().label);
   }
   const bool any_left =
       std::any_of(windows_.begin(), windows_.end(), [](const Window& each) { return !each.closed; });

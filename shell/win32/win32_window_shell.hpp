@@ -7,6 +7,7 @@
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/web_message_channel.hpp"
 #include "shell/win32/web_view.hpp"
+#include "shell/win32/win32_module_hosts.hpp"
 #include "shell/window_shell.hpp"
 
 #include "WebView2.h"
@@ -23,7 +24,7 @@ class Win32WindowShell final : public WindowShell {
  public:
   // `instance` is kept for the whole run: while it lives, a later start hands over to this one.
   Win32WindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge, RunEventHandler on_run_event,
-                   std::unique_ptr<InstanceMutex> instance);
+                   std::unique_ptr<InstanceMutex> instance, Win32ModuleHosts module_hosts);
   ~Win32WindowShell() override;
 
  private:
@@ -53,6 +54,7 @@ class Win32WindowShell final : public WindowShell {
   std::unique_ptr<CommandBridge> bridge_;
   RunEventHandler on_run_event_;
   std::unique_ptr<InstanceMutex> instance_;
+  Win32ModuleHosts module_hosts_;
   std::vector<Window> windows_;
   Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
   RunOutcome outcome_;

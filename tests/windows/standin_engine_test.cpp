@@ -76,6 +76,50 @@ nlohmann::json reply_to(const std::vector<nlohmann::json>& record, std::uint32_t
   return nullptr;
 }
 
+// The resolved value of the call `id`, or the text it was refused with as {"refused": text}.
+nlohmann::json answer(const std::vector<nlohmann::json>& record, std::uint32_t id) {
+  const nlohmann::json reply = reply_to(record, id);
+  if (reply.is_null()) return {{"unanswered", id}};
+  const nlohmann::json body = nlohmann::json::parse(reply["json"]["body"].get<std::string>(), nullptr, false);
+  return reply["json"]["kind"] == 0 ? body : nlohmann::json{{"refused", body}};
+}
+
+// The scripts the shell ran in pages: event deliveries, or the others (console entries).
+std::vector<nlohmann::json> executed_scripts(const std::vector<nlohmann::json>& record, bool deliveries) {
+  std::vector<nlohmann::json> found;
+  for (const nlohmann::json& entry : events(record, "executed")) {
+    const bool delivery = entry["script"].get<std::string>().find("__VELMORA_EVENT_INTERNALS__") != std::string::npos;
+    if (delivery == deliveries) found.push_back(entry);
+  }
+  return found;
+}
+
+// The user's app mode, set for one test in the Wine prefix's registry and put back after it.
+class AppModeSetting {
+ public:
+  explicit AppModeSetting(DWORD light) {
+    DWORD size = sizeof previous_;
+    had_value_ = RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_DWORD, nullptr, &previous_, &size) ==
+                 ERROR_SUCCESS;
+    RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &light, sizeof light);
+  }
+  AppModeSetting(const AppModeSetting&) = delete;
+  AppModeSetting& operator=(const AppModeSetting&) = delete;
+  ~AppModeSetting() {
+    if (had_value_) {
+      RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_DWORD, &previous_, sizeof previous_);
+    } else {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue);
+    }
+  }
+
+ private:
+  static constexpr wchar_t kKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+  static constexpr wchar_t kValue[] = L"AppsUseLightTheme";
+  DWORD previous_ = 1;
+  bool had_value_ = false;
+};
+
 class StandInEngine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,6 +136,17 @@ class StandInEngine : public ::testing::Test {
     set_environment("VELMORA_STANDIN_FAIL", "");
     set_environment("VELMORA_STANDIN_SCENARIO", "");
   }
+  // The program through the stand-in's whole scenario, its window then closed: the record.
+  std::vector<nlohmann::json> play_scenario() {
+    testing::ProgramRun program(standin_program());
+    EXPECT_TRUE(program.started());
+    std::vector<nlohmann::json> record = wait_for(record_path_, "done");
+    EXPECT_FALSE(events(record, "done").empty()) << "the stand-in played its scenario";
+    PostMessageW(testing::window_titled(kTitle, program.process_id()), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.wait(60'000));
+    return record;
+  }
+
   std::string record_path_;
 };
 
@@ -163,7 +218,8 @@ TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
     if (kind == "navigate" && first_navigation == 0) first_navigation = at;
   }
   const std::vector<nlohmann::json> scripts = events(record, "script");
-  ASSERT_EQ(scripts.size(), 3u) << "the bridge with its transport, the global API object, the link interception";
+  ASSERT_EQ(scripts.size(), 5u) << "the bridge with its transport, the global API object, the event listeners, "
+                                   "the drag regions, the link interception";
   for (const nlohmann::json& script : scripts) {
     EXPECT_THAT(script["source"].get<std::string>(), HasSubstr("if (window === window.top) {"));
   }
@@ -209,7 +265,7 @@ TEST_F(StandInEngine, CallsAreAnsweredOnlyToTheCallingPageWithTheCallerTheEngine
   EXPECT_THAT(greeting["json"]["body"].get<std::string>(), ::testing::StartsWith("\"Hello, Ada! "));
   // A wrong key gets nothing; a message that is no call gets a console entry on its page.
   EXPECT_TRUE(reply_to(record, 20).is_null());
-  const std::vector<nlohmann::json> console = events(record, "executed");
+  const std::vector<nlohmann::json> console = executed_scripts(record, false);
   ASSERT_EQ(console.size(), 1u);
   EXPECT_THAT(console[0]["script"].get<std::string>(), HasSubstr("JSON error: "));
 
@@ -226,6 +282,86 @@ TEST_F(StandInEngine, CallsAreAnsweredOnlyToTheCallingPageWithTheCallerTheEngine
 
   // A frame's messages reach only handlers of its frame, and the shell registers none.
   EXPECT_EQ(events(record, "frame_message").at(0)["delivered"], false);
+}
+
+TEST_F(StandInEngine, ModuleCommandsAreAnsweredFromTheProgramAndItsRealWindow) {
+  const AppModeSetting dark(0);
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  const std::vector<nlohmann::json> record = wait_for(record_path_, "done");
+  ASSERT_FALSE(events(record, "done").empty());
+  HWND window = testing::window_titled(kTitle, program.process_id());
+  ASSERT_NE(window, nullptr);
+
+  // The window as Windows shows it to another program; it has not changed since the page asked.
+  RECT client{};
+  RECT frame{};
+  POINT origin{0, 0};
+  POINT cursor{};
+  ASSERT_TRUE(GetClientRect(window, &client) && GetWindowRect(window, &frame) && ClientToScreen(window, &origin));
+  ASSERT_TRUE(GetCursorPos(&cursor));
+  MONITORINFOEXW screen{};
+  screen.cbSize = sizeof screen;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &screen));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.wait(60'000));
+
+  EXPECT_EQ(answer(record, 50), "Velmora Radio");
+  EXPECT_EQ(answer(record, 51), testing::narrow(kTitle));
+  EXPECT_EQ(answer(record, 52), true) << "is_maximized: shown maximized";
+  EXPECT_EQ(answer(record, 53), true) << "is_visible";
+  EXPECT_EQ(answer(record, 54), true) << "is_decorated";
+  EXPECT_EQ(answer(record, 55), 1.0) << "scale_factor at 96 DPI";
+  EXPECT_EQ(answer(record, 56), (nlohmann::json{{"width", client.right}, {"height", client.bottom}}));
+  EXPECT_EQ(answer(record, 57),
+            (nlohmann::json{{"width", frame.right - frame.left}, {"height", frame.bottom - frame.top}}));
+  EXPECT_EQ(answer(record, 58), (nlohmann::json{{"x", origin.x}, {"y", origin.y}}));
+  EXPECT_EQ(answer(record, 59), "dark") << "the app mode in the registry";
+  const nlohmann::json monitor = {
+      {"name", testing::narrow(screen.szDevice)},
+      {"position", {{"x", screen.rcMonitor.left}, {"y", screen.rcMonitor.top}}},
+      {"size", {{"width", screen.rcMonitor.right - screen.rcMonitor.left},
+                {"height", screen.rcMonitor.bottom - screen.rcMonitor.top}}},
+      {"scale_factor", 1.0}};
+  EXPECT_EQ(answer(record, 60), monitor) << "current_monitor";
+  const nlohmann::json all = answer(record, 70);
+  ASSERT_TRUE(all.is_array()) << all;
+  EXPECT_THAT(all.get<std::vector<nlohmann::json>>(), ::testing::Contains(monitor)) << "available_monitors";
+  EXPECT_EQ(answer(record, 71), (nlohmann::json{{"x", cursor.x}, {"y", cursor.y}})) << "cursor_position";
+  EXPECT_EQ(answer(record, 72), (nlohmann::json{{"refused", "window not found: no window has the label `elsewhere`"}}));
+}
+
+TEST_F(StandInEngine, AnEventReachesTheListeningPagesDispatcherIntactAndNotTheNextDocument) {
+  const std::vector<nlohmann::json> record = play_scenario();
+
+  EXPECT_TRUE(answer(record, 80).is_number_unsigned()) << "listen answers the listener's id: " << answer(record, 80);
+  EXPECT_TRUE(answer(record, 81).is_null()) << answer(record, 81);
+  EXPECT_TRUE(answer(record, 82).is_null()) << "an event nobody hears is no failure: " << answer(record, 82);
+
+  // One delivery: the station's page, a new document, does not hear the start page's listener.
+  const std::vector<nlohmann::json> deliveries = executed_scripts(record, true);
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_EQ(deliveries[0]["in"], "http://velmora.localhost");
+
+  // The page's dispatcher is called with one argument, a string literal holding the event's text,
+  // so nothing of the payload became script; ASCII only, so no line separator breaks the script.
+  const std::string script = deliveries[0]["script"];
+  EXPECT_THAT(script, ::testing::StartsWith("((message) => {\n"));
+  EXPECT_THAT(script, HasSubstr("events.dispatch(message);"));
+  const std::size_t call = script.rfind("\n})(");
+  ASSERT_NE(call, std::string::npos);
+  ASSERT_THAT(script, ::testing::EndsWith(");"));
+  const std::string literal = script.substr(call + 4, script.size() - call - 6);
+  EXPECT_TRUE(std::all_of(literal.begin(), literal.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) << literal;
+  const nlohmann::json text = nlohmann::json::parse(literal, nullptr, false);
+  ASSERT_TRUE(text.is_string()) << literal;
+  const nlohmann::json message = nlohmann::json::parse(text.get<std::string>(), nullptr, false);
+  EXPECT_EQ(message["event"], "now-playing");
+  EXPECT_EQ(message["handler"], 7);
+  const nlohmann::json sent = events(record, "emitting").at(0)["payload"];
+  EXPECT_EQ(message["payload"], sent);
+  EXPECT_THAT(sent["title"].get<std::string>(), HasSubstr("\"Ода\" \\ </script>"));
+  EXPECT_THAT(sent["title"].get<std::string>(), HasSubstr("\u2028\u2029"));
 }
 
 TEST_F(StandInEngine, NoSecondWindowNoDownloadAndNoDroppedFileReplacesThePage) {

@@ -2,9 +2,10 @@
 // tests only: the real engine runtime cannot be installed under Wine. It implements the few
 // interfaces the window shell uses, writes what the shell asks of them to a record (one JSON
 // object a line, at the path in VELMORA_STANDIN_RECORD), and then plays the engine's side of a
-// short scenario: the start page's requests, navigations, page messages, a new-window request
-// and a download. Everything runs on the shell's thread, through its message loop, as the real
-// engine's callbacks do.
+// short scenario: the start page's requests, navigations, page messages (calls of the program's
+// command and of the shell's modules, events among them), a new-window request and a download.
+// Everything runs on the shell's thread, through its message loop, as the real engine's callbacks
+// do.
 #include "engine_stubs.hpp"
 #include "shell/win32/com_object.hpp"
 
@@ -287,6 +288,15 @@ class CompletedArgs final : public ComObject<StubICoreWebView2NavigationComplete
   int http_status_;
 };
 
+class ContentLoadingArgs final : public ComObject<StubICoreWebView2ContentLoadingEventArgs> {
+ public:
+  ContentLoadingArgs() : ComObject({&IID_ICoreWebView2ContentLoadingEventArgs}) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override {
+    *error_page = FALSE;
+    return S_OK;
+  }
+};
+
 class Download final : public ComObject<StubICoreWebView2DownloadOperation> {
  public:
   explicit Download(std::string uri) : ComObject({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
@@ -513,6 +523,10 @@ class View final : public ComObject<StubICoreWebView2_4> {
                                                   EventRegistrationToken* token) override {
     return download_starting_.add(handler, token, "DownloadStarting");
   }
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                                EventRegistrationToken* token) override {
+    return content_loading_.add(handler, token, "ContentLoading");
+  }
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) override {
     // A frame's own messages reach only handlers subscribed through its frame object.
     frames_watched_ = true;
@@ -548,7 +562,10 @@ class View final : public ComObject<StubICoreWebView2_4> {
     for (auto& handler : navigation_starting_.list) handler->Invoke(this, args.Get());
     record({{"event", "navigation"}, {"uri", uri}, {"cancelled", args->cancel_}, {"fails", fails}});
     if (args->cancel_) return;
-    if (!fails) source_ = uri;
+    if (!fails) {
+      source_ = uri;
+      content_loading();
+    }
     auto completed = make<CompletedArgs>(id, !fails, status, http_status);
     for (auto& handler : navigation_completed_.list) handler->Invoke(this, completed.Get());
   }
@@ -606,6 +623,11 @@ class View final : public ComObject<StubICoreWebView2_4> {
     });
   }
 
+  void content_loading() {
+    auto args = make<ContentLoadingArgs>();
+    for (auto& handler : content_loading_.list) handler->Invoke(this, args.Get());
+  }
+
   void message(const std::string& from, const nlohmann::json& call) {
     auto args = make<MessageArgs>(from, call.is_string() ? call.get<std::string>() : call.dump());
     record({{"event", "message"}, {"from", from}});
@@ -626,13 +648,15 @@ class View final : public ComObject<StubICoreWebView2_4> {
             {"payload", payload.dump()}};
   }
 
-  // The engine's side of one visit: the start page and its script are fetched, the page calls,
-  // the window goes on to the station, which calls too; then another site's page, a frame of
-  // another site, a link to a new window, a download and a dropped file.
+  // The engine's side of one visit: the start page and its script are fetched, the page calls
+  // (the program's command and the shell's modules) and listens to an event, the window goes on
+  // to the station, which calls too; then another site's page, a frame of another site, a link to
+  // a new window, a download and a dropped file.
   void play() {
     if (closed_) return;
     const std::string station = environment("VELMORA_STANDIN_STATION");
     const std::string key = invoke_key();
+    content_loading();
     request(source_);
     request("http://velmora.localhost/assets/index-DdG3jFR9.js?v=2");
     request("https://elsewhere.example/index.html");
@@ -641,7 +665,26 @@ class View final : public ComObject<StubICoreWebView2_4> {
     message(source_, call("greet", {{"name", "Eve"}}, 20, "wrong-key-0000000000"));
     message(source_, "not a call");
 
+    // The shell's modules, answered from the real window; an event the page listens to, with a
+    // payload that must reach it intact, and one that nobody hears once the page has gone.
+    message(source_, call("plugin:app|name", nlohmann::json::object(), 50, key));
+    std::uint32_t id = 51;
+    for (const char* query : {"title", "is_maximized", "is_visible", "is_decorated", "scale_factor", "inner_size",
+                              "outer_size", "inner_position", "theme", "current_monitor"}) {
+      message(source_, call(("plugin:window|" + std::string(query)).c_str(), nlohmann::json::object(), id++, key));
+    }
+    message(source_, call("plugin:window|available_monitors", nlohmann::json::object(), 70, key));
+    message(source_, call("plugin:window|cursor_position", nlohmann::json::object(), 71, key));
+    message(source_, call("plugin:window|title", {{"label", "elsewhere"}}, 72, key));
+    const nlohmann::json payload = {
+        {"title", "\"Ода\" \\ </script><script>alert(1)</script> \u2028\u2029 ${x} `y` ' \n"}};
+    record({{"event", "emitting"}, {"payload", payload}});
+    message(source_, call("plugin:event|listen", {{"event", "now-playing"}, {"handler", 7}}, 80, key));
+    message(source_, call("plugin:event|emit", {{"event", "now-playing"}, {"payload", payload}}, 81, key));
+
     navigate_to(station);
+    message(station, call("plugin:event|emit", {{"event", "now-playing"}, {"payload", payload}}, 82, key));
+
     message(station, call("plugin:shell|open", {{"path", "https://x"}}, 30, key));
 
     navigate_to("https://elsewhere.example/");
@@ -680,6 +723,7 @@ class View final : public ComObject<StubICoreWebView2_4> {
   Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
   Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
   Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_completed_;
+  Handlers<ICoreWebView2ContentLoadingEventHandler> content_loading_;
 };
 
 class Controller final : public ComObject<StubICoreWebView2Controller4> {

@@ -1,0 +1,20 @@
+// Delivering an event by running a script in the page's top-level document, in the page's own
+// world, that calls the dispatcher with the event's text as a string literal.
+// https://learn.microsoft.com/en-us/microsoft-edge/webview2/reference/win32/icorewebview2#executescript
+#include "shell/win32/win32_event_sink.hpp"
+
+#include "shell/common/script_call.hpp"
+#include "shell/modules/event/deliver_event_js.hpp"
+#include "shell/win32/wide_text.hpp"
+
+namespace velmora {
+
+void Win32EventSink::deliver(std::string_view webview_label, std::string_view message) {
+  const Win32WindowRecord* record = windows_->find(webview_label);
+  if (record == nullptr || !record->view) return;
+  // The script's result tells nothing: a page that is gone or threw has nobody to tell.
+  record->view->ExecuteScript(utf16(function_call_script(embedded::deliver_event_js, "message", message)).c_str(),
+                              nullptr);
+}
+
+}  // namespace velmora

@@ -1,0 +1,32 @@
+// This backend's side of the standard modules: their hosts, and the windows they act on.
+#pragma once
+
+#include "shell/modules/standard_modules.hpp"
+#include "shell/win32/win32_window_list.hpp"
+
+#include "WebView2.h"
+
+#include <memory>
+#include <string_view>
+
+namespace velmora {
+
+struct Win32ModuleHosts {
+  std::shared_ptr<Win32WindowList> windows;
+  StandardModuleHosts standard;
+};
+
+// Dropped files are never reported on Windows: the record of them stays empty.
+[[nodiscard]] Win32ModuleHosts make_win32_module_hosts();
+
+// Makes a new window known to the modules, until forget_window.
+void track_window(const Win32ModuleHosts& hosts, Win32WindowRecord record);
+
+// The engine has made the web view of the window `label`: events go to its pages from now on, and
+// a new document in it starts with no event listeners. Fails as the engine's subscription does.
+[[nodiscard]] HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, ICoreWebView2* view);
+
+// The window `label` is being destroyed: its pages' listeners and the record go.
+void forget_window(const Win32ModuleHosts& hosts, std::string_view label);
+
+}  // namespace velmora
