@@ -31,4 +31,6 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # The build runs the test programs too, to list their tests.
 cmake --build --preset mingw -j2
-ctest --preset mingw -j2 --timeout 120
+# Now and then Wine fails to start a test program at all (no output, an exit within 30 ms); such a
+# test gets one more try. A test that fails on its own fails both times.
+ctest --preset mingw -j2 --timeout 120 --repeat until-pass:2

@@ -12,15 +12,7 @@ namespace {
 constexpr wchar_t kLoaderName[] = L"WebView2Loader.dll";
 
 std::string system_error(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring_view text(buffer, length);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.remove_suffix(1);
-  std::string message = length > 0 ? utf8(text) : "unknown error";
-  LocalFree(buffer);
-  return message + " (HRESULT " + hresult_text(HRESULT_FROM_WIN32(code)) + ")";
+  return system_error_text(code) + " (HRESULT " + hresult_text(HRESULT_FROM_WIN32(code)) + ")";
 }
 
 }  // namespace
