@@ -43,7 +43,7 @@ static Window find_titled(Display *dpy, Window parent, const char *title, int de
   return found;
 }
 
-/* --- XDND, the drag-and-drop protocol of X: https://freedesktop.org/wiki/Specifications/XDND --- */
+/* --- XDND, the drag-and-drop protocol of X, version 5 --- */
 
 static void send_xdnd(Display *dpy, Window target, const char *type, long l0, long l1, long l2, long l3, long l4) {
   XEvent ev;

@@ -8,7 +8,6 @@
 //
 // https://docs.gtk.org/gio/method.DBusConnection.add_filter.html
 // https://docs.gtk.org/gio/callback.DBusMessageFilterFunction.html
-// https://specifications.freedesktop.org/mpris-spec/latest/Media_Player.html#Property:DesktopEntry
 #include "shell/gtk/web_extension/media_player_entry.hpp"
 
 #include <gio/gio.h>
