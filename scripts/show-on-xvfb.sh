@@ -11,8 +11,10 @@ program="$1"
 screenshot="$2"
 shift 2
 
-# How long a first start on a busy machine may take to show its window, and to end once closed.
+# How long a first start on a busy machine may take to show its window and draw its page, and to
+# end once closed.
 window_deadline=120
+settle_deadline=90
 exit_deadline=30
 
 rm -f "$screenshot"
@@ -76,8 +78,32 @@ while [ -z "$window" ]; do
   [ -n "$window" ] || sleep 0.5
 done
 
-sleep 8  # the start page, then the station's website (or our page saying it is unreachable)
-timeout 60 import -window root "$screenshot"
+# The start page, then the station's website (or our page saying it is unreachable). A page is
+# drawn once the screen no longer shows mostly the empty window's colour (the toolkit's background,
+# #f6f5f4, before the web view's first paint) and three looks a second apart see the same picture;
+# a busy machine may take long, a quiet one a few seconds.
+look() {
+  timeout 60 import -window root "$1" 2>/dev/null && identify -format '%#' "$1" 2>/dev/null
+}
+empty_window() {
+  convert "$1" -format %c histogram:info:- | sort -rn | head -n1 | grep -qi '#f6f5f4'
+}
+sleep 2
+settling=$SECONDS
+previous="" same=0
+while [ $((SECONDS - settling)) -lt "$settle_deadline" ]; do
+  picture="$(look "$work/look.png")" || picture=""
+  if [ -n "$picture" ] && ! empty_window "$work/look.png" && [ "$picture" = "$previous" ]; then
+    same=$((same + 1))
+    [ "$same" -ge 2 ] && break
+  else
+    same=0
+  fi
+  previous="$picture"
+  sleep 1
+done
+[ "$same" -ge 2 ] || echo "The window did not settle on a page within $settle_deadline s; the screenshot shows it as it was." >&2
+cp "$work/look.png" "$screenshot"
 echo "Screenshot of the window: $screenshot"
 checked=0
 if [ $# -gt 0 ]; then "$@" || checked=$?; fi
