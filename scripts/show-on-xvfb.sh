@@ -80,29 +80,35 @@ done
 
 # The start page, then the station's website (or our page saying it is unreachable). A page is
 # drawn once the screen no longer shows mostly the empty window's colour (the toolkit's background,
-# #f6f5f4, before the web view's first paint) and three looks a second apart see the same picture;
-# a busy machine may take long, a quiet one a few seconds.
-look() {
-  timeout 60 import -window root "$1" 2>/dev/null && identify -format '%#' "$1" 2>/dev/null
-}
+# #f6f5f4, before the web view's first paint) and three looks a second apart see nearly the same
+# picture (a playing audio control's clock may tick); a busy machine may take long, a quiet one a
+# few seconds.
+look() { timeout 60 import -window root "$1" 2>/dev/null; }
 empty_window() {
   convert "$1" -format %c histogram:info:- | sort -rn | head -n1 | grep -qi '#f6f5f4'
 }
+# Whether two looks differ in less than 1 % of their pixels.
+nearly_same() {
+  local changed
+  changed="$(compare -metric AE -fuzz 5% "$1" "$2" null: 2>&1 >/dev/null)" || [ -n "$changed" ] || return 1
+  [ "${changed%%.*}" -lt 10240 ] 2>/dev/null
+}
 sleep 2
 settling=$SECONDS
-previous="" same=0
+same=0
 while [ $((SECONDS - settling)) -lt "$settle_deadline" ]; do
-  picture="$(look "$work/look.png")" || picture=""
-  if [ -n "$picture" ] && ! empty_window "$work/look.png" && [ "$picture" = "$previous" ]; then
+  if look "$work/look.png" && ! empty_window "$work/look.png" && [ -f "$work/before.png" ] &&
+     nearly_same "$work/look.png" "$work/before.png"; then
     same=$((same + 1))
     [ "$same" -ge 2 ] && break
   else
     same=0
   fi
-  previous="$picture"
+  [ -f "$work/look.png" ] && mv "$work/look.png" "$work/before.png"
   sleep 1
 done
 [ "$same" -ge 2 ] || echo "The window did not settle on a page within $settle_deadline s; the screenshot shows it as it was." >&2
+[ -f "$work/look.png" ] || mv "$work/before.png" "$work/look.png" 2>/dev/null || look "$work/look.png" || true
 cp "$work/look.png" "$screenshot"
 echo "Screenshot of the window: $screenshot"
 checked=0

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Turns CHANGELOG.md into the release notes a Debian package and AppStream metadata carry:
-   release_notes.py debian|appstream CHANGELOG.md VERSION OUTPUT
+   release_notes.py debian CHANGELOG.md VERSION OUTPUT MAINTAINER
+   release_notes.py appstream CHANGELOG.md VERSION OUTPUT
 Fails when the newest entry is not VERSION, so no package can claim notes of another release."""
 import datetime
 import email.utils
@@ -10,7 +11,6 @@ import textwrap
 from xml.sax.saxutils import escape
 
 ENTRY = re.compile(r"^## \[(?P<version>[0-9][0-9A-Za-z.+~-]*)\] - (?P<date>\d{4}-\d{2}-\d{2})\s*$")
-MAINTAINER = "The Velmora Radio developers <developers@velmora.radio>"
 
 
 def releases(text):
@@ -27,14 +27,14 @@ def releases(text):
     return found
 
 
-def debian(entries):
+def debian(entries, maintainer):
     blocks = []
     for entry in entries:
         noon = datetime.datetime.combine(entry["date"], datetime.time(12), datetime.timezone.utc)
         items = "\n".join(textwrap.fill(item, 80, initial_indent="  * ", subsequent_indent="    ")
                           for item in entry["items"]) or "  * No changes listed."
         blocks.append(f"velmora-radio ({entry['version']}) unstable; urgency=medium\n\n{items}\n\n"
-                      f" -- {MAINTAINER}  {email.utils.format_datetime(noon)}\n")
+                      f" -- {maintainer}  {email.utils.format_datetime(noon)}\n")
     return "\n".join(blocks)
 
 
@@ -52,9 +52,9 @@ def appstream(entries):
 
 
 def main(argv):
-    if len(argv) != 5 or argv[1] not in ("debian", "appstream"):
+    if argv[1:2] not in (["debian"], ["appstream"]) or len(argv) != (6 if argv[1] == "debian" else 5):
         sys.exit(__doc__)
-    form, source, version, output = argv[1:]
+    form, source, version, output = argv[1:5]
     with open(source, encoding="utf-8") as file:
         entries = releases(file.read())
     if not entries:
@@ -62,7 +62,7 @@ def main(argv):
     if entries[0]["version"] != version:
         sys.exit(f"{source}: the newest entry is {entries[0]['version']}, but the program's version is {version}")
     with open(output, "w", encoding="utf-8") as file:
-        file.write(debian(entries) if form == "debian" else appstream(entries))
+        file.write(debian(entries, argv[5]) if form == "debian" else appstream(entries))
 
 
 if __name__ == "__main__":
