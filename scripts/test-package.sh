@@ -15,7 +15,9 @@ apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y
 echo "== The package"
 rm -rf build/default/packages
 cmake --preset default >/dev/null
-cmake --build --preset default -j2 --target package
+# What the package holds, then CPack: the same as `--target package`, without building the tests.
+cmake --build --preset default -j2 --target velmora-radio velmora_web_extension
+(cd build/default && cpack >/dev/null)
 version="$(sed -nE 's/^project\(velmora_radio VERSION ([^ ]+) .*/\1/p' CMakeLists.txt)"
 arch="$(dpkg --print-architecture)"
 deb="$PWD/build/default/packages/velmora-radio_${version}_${arch}.deb"
