@@ -96,6 +96,10 @@ env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$listener" LANG=C.UTF-8 NO_AT_BR
     GST_PLUGIN_FEATURE_RANK="${ranks%,}" unshare -m -n bash -c '
   set -e
   ip link set lo up
+  # An address beyond 127/8 and a default route, both on loopback: without them the resolver
+  # (asking only for address families the machine has) and the network monitor see no network.
+  ip addr add 192.0.2.1/32 dev lo
+  ip route add default dev lo
   mount --bind "$1/hosts" /etc/hosts
   mount --bind "$1/station-cert.pem" /etc/ssl/certs/ca-certificates.crt
   python3 scripts/demo/station.py "$2" "$1/station-cert.pem" "$1/station-key.pem" >/dev/null &
