@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries of the core
   libbrotli-dev nlohmann-json3-dev libicu-dev libpng-dev libglib2.0-dev
