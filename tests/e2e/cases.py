@@ -328,7 +328,7 @@ def no_display(ctx):
     run.start()
     code = run.wait_exit(LOAD)
     check(code == 101, f"exit code {code} without a display")
-    check(run.log().strip() != "", "nothing was written to stderr")
+    check("error while running the application: " in run.log(), f"stderr does not say the run failed: {run.log()!r}")
     check(run.station.paths() == [], "the station was contacted although start-up failed")
 
 
