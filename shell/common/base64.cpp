@@ -28,15 +28,15 @@ std::string base64_encode(std::string_view bytes) {
   std::size_t i = 0;
   const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])); };
   for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t group = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-    for (const int shift : {18, 12, 6, 0}) text.push_back(kAlphabet[group >> shift & 63]);
+    const std::uint32_t group = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+    for (const int shift : {18, 12, 6, 0}) text.push_back(kAlphabet[(group >> shift) & 63]);
   }
   const std::size_t left = bytes.size() - i;
   if (left > 0) {
-    const std::uint32_t group = byte(i) << 16 | (left == 2 ? byte(i + 1) << 8 : 0);
-    text.push_back(kAlphabet[group >> 18 & 63]);
-    text.push_back(kAlphabet[group >> 12 & 63]);
-    text.push_back(left == 2 ? kAlphabet[group >> 6 & 63] : '=');
+    const std::uint32_t group = (byte(i) << 16) | (left == 2 ? byte(i + 1) << 8 : 0);
+    text.push_back(kAlphabet[(group >> 18) & 63]);
+    text.push_back(kAlphabet[(group >> 12) & 63]);
+    text.push_back(left == 2 ? kAlphabet[(group >> 6) & 63] : '=');
     text.push_back('=');
   }
   return text;
@@ -53,10 +53,10 @@ std::optional<std::string> base64_decode(std::string_view text) {
   for (std::size_t i = 0; i < characters; ++i) {
     const std::uint8_t value = kValues[static_cast<unsigned char>(text[i])];
     if (value == kInvalid) return std::nullopt;
-    group = group << 6 | value;
+    group = (group << 6) | value;
     if (i % 4 == 3) {
       bytes.push_back(static_cast<char>(group >> 16));
-      bytes.push_back(static_cast<char>(group >> 8 & 0xff));
+      bytes.push_back(static_cast<char>((group >> 8) & 0xff));
       bytes.push_back(static_cast<char>(group & 0xff));
       group = 0;
     }
@@ -68,7 +68,7 @@ std::optional<std::string> base64_decode(std::string_view text) {
   } else if (padding == 1) {
     if ((group & 0x03) != 0) return std::nullopt;
     bytes.push_back(static_cast<char>(group >> 10));
-    bytes.push_back(static_cast<char>(group >> 2 & 0xff));
+    bytes.push_back(static_cast<char>((group >> 2) & 0xff));
   }
   return bytes;
 }

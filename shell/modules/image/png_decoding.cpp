@@ -28,8 +28,8 @@ struct PngRecord {
 [[noreturn]] void fail(const png_image& image) { throw CommandFailure(std::string("corrupt PNG: ") + image.message); }
 
 std::uint32_t big_endian_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
-         std::uint32_t{bytes[at + 3]};
+  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+         (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
 }
 
 // Width and height from the header chunk, which a PNG file has first, right after the signature.
