@@ -71,12 +71,12 @@ TEST(PathModule, KeepsTheAnswerInsideTheNamedFolder) {
            {linux_module, "a/../../x", ""},
            {linux_module, "/etc", ""},
            {linux_module, "..a/b", "/home/ada/.cache/qz.velmora.radio/..a/b"},
-           {windows_module, "a\..\b", "C:\Users\ada\AppData\Local\qz.velmora.radio\b"},
-           {windows_module, "..\x", ""},
+           {windows_module, "a\\..\\b", "C:\\Users\\ada\\AppData\\Local\\qz.velmora.radio\\b"},
+           {windows_module, "..\\x", ""},
            {windows_module, "a/../../x", ""},
            {windows_module, "D:x", ""},
-           {windows_module, "\x", ""},
-           {windows_module, "\\server\share\x", ""}}) {
+           {windows_module, "\\x", ""},
+           {windows_module, "\\\\server\\share\\x", ""}}) {
     const Reply reply = call_module(c.module, "resolve_directory", json{{"directory", "app_cache"}, {"path", c.path}});
     if (c.answer.empty()) {
       EXPECT_EQ(rejection_of(reply), "path " + c.path + " leads out of the app_cache folder") << c.path;
