@@ -39,10 +39,10 @@ Payload payload_of(const CallEnvelope& envelope) {
   if (envelope.encoding == PayloadEncoding::json) {
     return parse_json(envelope.cmd, envelope.payload, "arguments");
   }
-  if (envelope.payload.size() > kMaxCallPayloadBytes) {
+  if (envelope.payload.size() > kMaxCallBytesPayload) {
     over_limit(envelope.cmd, "arguments hold " + std::to_string(envelope.payload.size()) +
                                  " bytes, more than the limit of " +
-                                 std::to_string(kMaxCallPayloadBytes));
+                                 std::to_string(kMaxCallBytesPayload));
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(envelope.payload.data());
   return RawBytes(bytes, bytes + envelope.payload.size());

@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import time
 import wave
+import zlib
 from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
@@ -328,7 +329,7 @@ def no_display(ctx):
     run.start()
     code = run.wait_exit(LOAD)
     check(code == 101, f"exit code {code} without a display")
-    check(run.log().strip() != "", "nothing was written to stderr")
+    check("error while running the application: " in run.log(), f"stderr does not say the run failed: {run.log()!r}")
     check(run.station.paths() == [], "the station was contacted although start-up failed")
 
 
@@ -973,6 +974,41 @@ def allowed_commands_answer(ctx):
     right, and the window's answers describe the window on the screen."""
     calls = app_and_path_calls() + image_calls() + window_calls() + event_calls()
     run_calls(ctx.run("calls.html"), {"1": (calls, None)})
+
+
+def png_of_random_pixels(width, height):
+    """A valid RGBA PNG whose pixels do not compress: its file is as large as its pixels."""
+    rows = b"".join(b"\0" + os.urandom(width * 4) for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 0))
+            + chunk(b"IEND", b""))
+
+
+@case
+def big_images(ctx):
+    """The global API's image.fromBytes takes a 10 MiB PNG through the real engine, its bytes as raw
+    bytes, and refuses a 17 MiB file with the reference's text."""
+    run = ctx.run("big_images.html")
+    media = run.dir / "media"
+    media.mkdir()
+    ten = png_of_random_pixels(2048, 1280)
+    check(len(ten) >= 10 * 2 ** 20, f"the 10 MiB picture has only {len(ten)} bytes")
+    (media / "ten-mib.png").write_bytes(ten)
+    (media / "seventeen-mib.png").write_bytes(ten + os.urandom(17 * 2 ** 20 - len(ten)))
+    run.station.media_dir = media
+    run.start()
+    report = run.station.wait_report("images", LOAD * 2)[0]
+    check("error" not in report, f"the page failed: {report.get('error')}")
+    ten_mib, seventeen_mib = report["results"]
+    check(ten_mib["state"] == "resolved" and ten_mib["value"] == {"width": 2048, "height": 1280},
+          f"the 10 MiB PNG: {ten_mib}")
+    check(seventeen_mib == {"label": "seventeen-mib.png", "length": 17 * 2 ** 20, "state": "rejected",
+                            "error": "invalid args `bytes` for command `from_bytes`: invalid length 17825792, "
+                                     "expected at most 16777216 bytes"},
+          f"the 17 MiB file: {seventeen_mib}")
 
 
 def state_reports(run):

@@ -88,7 +88,7 @@ TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
   const std::string deep = std::string(kMaxCallJsonDepth + 1, '[') + std::string(kMaxCallJsonDepth + 1, ']');
   const std::string at_depth = std::string(kMaxCallJsonDepth, '[') + std::string(kMaxCallJsonDepth, ']');
   const std::string big_json = "\"" + std::string(kMaxCallPayloadBytes, 'a') + "\"";
-  const std::string big_bytes(kMaxCallPayloadBytes + 1, '\0');
+  const std::string big_bytes(kMaxCallBytesPayload + 1, '\0');
   struct Case {
     std::string_view payload;
     PayloadEncoding encoding;
@@ -103,7 +103,7 @@ TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
       {big_json, PayloadEncoding::json, false,
        "Command greet refused: its arguments hold 16777218 bytes, more than the limit of 16777216"},
       {big_bytes, PayloadEncoding::bytes, false,
-       "Command greet refused: its arguments hold 16777217 bytes, more than the limit of 16777216"},
+       "Command greet refused: its arguments hold 67108865 bytes, more than the limit of 67108864"},
   };
   for (const Case& c : cases) {
     CallEnvelope envelope = honest(c.in_options ? std::string_view("{}") : c.payload);

@@ -329,6 +329,12 @@ TEST_F(StandInEngine, ModuleCommandsAreAnsweredFromTheProgramAndItsRealWindow) {
   EXPECT_THAT(all.get<std::vector<nlohmann::json>>(), ::testing::Contains(monitor)) << "available_monitors";
   EXPECT_EQ(answer(record, 71), (nlohmann::json{{"x", cursor.x}, {"y", cursor.y}})) << "cursor_position";
   EXPECT_EQ(answer(record, 72), (nlohmann::json{{"refused", "window not found: no window has the label `elsewhere`"}}));
+  // Bytes cross the message channel as base64 both ways.
+  EXPECT_EQ(answer(record, 90), 1) << "image|new from raw bytes, width and height in the headers";
+  const nlohmann::json pixels = reply_to(record, 92);
+  ASSERT_FALSE(pixels.is_null());
+  EXPECT_EQ(pixels["json"]["kind"], 2);
+  EXPECT_EQ(pixels["json"]["body"], "AQIDBA==");
 }
 
 TEST_F(StandInEngine, AnEventReachesTheListeningPagesDispatcherIntactAndNotTheNextDocument) {

@@ -46,7 +46,11 @@ RgbaImage decode_bitmap(std::span<const std::uint8_t> bitmap) {
   const std::uint16_t bits = read_u16(bitmap, 14);
   const std::uint32_t compression = read_u32(bitmap, 16);
   const std::uint32_t colours_used = read_u32(bitmap, 32);
-  if (width <= 0 || double_height <= 0) corrupt("bitmap of " + std::to_string(width) + " x " + std::to_string(double_height));
+  // A zero side is a picture with no pixels, whatever else the header says.
+  if (width < 0 || double_height < 0) corrupt("bitmap of " + std::to_string(width) + " x " + std::to_string(double_height));
+  if (width == 0 || double_height < 2) {
+    check_image_size(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(double_height / 2));
+  }
   if (compression != 0) throw CommandFailure("unsupported ICO image: compressed bitmap");
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
     throw CommandFailure("unsupported ICO image: " + std::to_string(bits) + " bits a pixel");

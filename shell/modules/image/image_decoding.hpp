@@ -12,4 +12,7 @@ namespace velmora {
 // than PNG or ICO, a corrupt or truncated file, a picture beyond the bounds.
 RgbaImage decode_image(std::span<const std::uint8_t> bytes);
 
+// The refusal of an encoded file of `size` bytes, over kMaxEncodedImageBytes.
+[[noreturn]] void refuse_large_image_file(std::uint64_t size);
+
 }  // namespace velmora

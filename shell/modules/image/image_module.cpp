@@ -6,6 +6,7 @@
 #include "shell/modules/image/image_decoding.hpp"
 #include "shell/modules/resources/resources_module.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,9 @@
 namespace velmora {
 namespace {
 
-// The file's bytes, read no further than one past kMaxEncodedImageBytes, which decode_image then
-// refuses: the file's size is not trusted beforehand, since it may grow while it is read.
+// The file's bytes, read no further than one past kMaxEncodedImageBytes: the file's size is not
+// trusted beforehand, since it may grow while it is read. A file found too large is refused with
+// its size on the disk, which is what the user can check, not the bytes read before stopping.
 RawBytes read_bounded(const std::string& path_text) {
   const std::filesystem::path path(std::u8string(path_text.begin(), path_text.end()));
   std::error_code error;
@@ -33,6 +35,10 @@ RawBytes read_bounded(const std::string& path_text) {
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + file.gcount());
   }
   if (file.bad()) throw CommandFailure("cannot read " + path_text + ": read error");
+  if (bytes.size() > kMaxEncodedImageBytes) {
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    refuse_large_image_file(error ? bytes.size() : std::max<std::uintmax_t>(size, bytes.size()));
+  }
   return bytes;
 }
 

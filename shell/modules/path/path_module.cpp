@@ -84,6 +84,10 @@ std::string PathModule::resolve_directory(const CommandCall& call) const {
   const auto below = take(read_argument(call, "path", Presence::optional, "a string"));
   std::string folder = folder_path(directory);
   if (!below || below->empty()) return folder;
+  // The answer is always inside the named folder: a page asking for a file of its cache gets one.
+  if (!stays_below(platform_.style, *below)) {
+    throw CommandFailure("path " + *below + " leads out of the " + directory + " folder");
+  }
   const std::array<std::string, 2> parts{std::move(folder), *below};
   return join_paths(platform_.style, parts);
 }

@@ -1,6 +1,8 @@
 // The path rules: a path is a root (possibly empty) and segments; each rule works on that split.
 #include "shell/modules/path/path_rules.hpp"
 
+#include <algorithm>
+
 #include <vector>
 
 namespace velmora {
@@ -173,8 +175,19 @@ std::string path_dirname(PathStyle style, std::string_view path) {
   std::size_t end = end_of_last_segment(style, path, root.length);
   while (end > root.length && !is_separator(style, path[end - 1])) --end;
   while (end > root.length && is_separator(style, path[end - 1])) --end;
-  if (end > root.length) return std::string(path.substr(0, end));
-  return root.length > 0 ? std::string(path.substr(0, root.length)) : ".";
+  std::string answer = end > root.length ? std::string(path.substr(0, end))
+                       : root.length > 0 ? std::string(path.substr(0, root.length))
+                                         : ".";
+  // Answers use the platform's separator, as every other rule's do.
+  std::replace(answer.begin(), answer.end(), '/', separator_of(style));
+  return answer;
+}
+
+bool stays_below(PathStyle style, std::string_view path) {
+  if (root_of(style, path).length > 0) return false;
+  const SplitPath parts = split(style, path);
+  const std::vector<std::string_view> kept = collapse(parts.segments, false);
+  return kept.empty() || kept.front() != "..";
 }
 
 std::string path_basename(PathStyle style, std::string_view path, std::optional<std::string_view> extension) {

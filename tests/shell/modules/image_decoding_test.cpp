@@ -164,6 +164,20 @@ TEST(ImageDecoding, RefusesHugePicturesBeforeTakingTheirMemory) {
   EXPECT_EQ(failure_of(png_claiming(4096, 4096)).rfind("corrupt PNG: ", 0), 0u);
 }
 
+TEST(ImageDecoding, AZeroSideIsAPictureWithNoPixelsInEveryFormat) {
+  const struct {
+    Bytes file;
+    std::string text;
+  } cases[] = {
+      {png_claiming(0, 10), "image has no pixels: 0 x 10"},
+      {png_claiming(10, 0), "image has no pixels: 10 x 0"},
+      {icon_of(png_claiming(0, 0), 1), "image has no pixels: 0 x 0"},
+      {icon_of(bitmap(0, 5, 32, {}, {}, {}), 1), "image has no pixels: 0 x 5"},
+      {icon_of(bitmap(4, 0, 32, {}, {}, {}), 1), "image has no pixels: 4 x 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure_of(c.file), c.text);
+}
+
 TEST(ImageDecoding, OverlappingIconEntriesAreNotCopied) {
   // 65535 directory entries, each claiming the whole 16 MiB file: copies would need a terabyte.
   Bytes file(kMaxEncodedImageBytes, 0);
@@ -175,7 +189,7 @@ TEST(ImageDecoding, OverlappingIconEntriesAreNotCopied) {
     const std::uint32_t size = static_cast<std::uint32_t>(file.size());
     for (int i = 0; i < 4; ++i) at[8 + i] = static_cast<std::uint8_t>(size >> (8 * i));
   }
-  EXPECT_EQ(failure_of(file), "corrupt ICO: bitmap of 65535 x 0");
+  EXPECT_EQ(failure_of(file), "image has no pixels: 65535 x 0");
   file.push_back(0);
   EXPECT_EQ(failure_of(file), "image file too large: 16777217 bytes; at most 16777216");
 }

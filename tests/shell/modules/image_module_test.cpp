@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace velmora::testing {
 namespace {
@@ -69,9 +70,22 @@ TEST(ImageModule, DecodesBytesAndRefusesBadOnes) {
   EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", rid}})), (json{{"width", 32}, {"height", 32}}));
   EXPECT_EQ(rejection_of(call_module(modules.image, "from_bytes", json{{"bytes", {1, 2, 3}}})),
             "unsupported image format: expected PNG or ICO");
-  EXPECT_EQ(rejection_of(call_module(modules.image, "from_bytes", RawBytes(png))),
-            "invalid args `bytes` for command `from_bytes`: command from_bytes expected a value for key bytes but the "
-            "IPC call used a bytes payload");
+}
+
+// What the page's script library sends for a buffer: the bytes as the payload, the rest as headers.
+TEST(ImageModule, TakesRawBytesWithTheOtherArgumentsAsHeaders) {
+  Modules modules;
+  const auto png = read_file_bytes(VELMORA_SOURCE_DIR "/resources/icons/32x32.png");
+  const json from_file = value_of(call_module(modules.image, "from_bytes", RawBytes(png), json{{"headers", json::object()}}));
+  EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", from_file}})), (json{{"width", 32}, {"height", 32}}));
+  const json dot = value_of(call_module(modules.image, "new", RawBytes{1, 2, 3, 4},
+                                        json{{"headers", {{"width", 1}, {"height", 1}}}}));
+  EXPECT_EQ(call_module(modules.image, "rgba", json{{"rid", dot}}).value, Payload(RawBytes{1, 2, 3, 4}));
+  EXPECT_EQ(rejection_of(call_module(modules.image, "new", RawBytes{1, 2, 3, 4})),
+            "invalid args `width` for command `new`: command new expected a value for key width but the IPC call used "
+            "a bytes payload");
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_bytes", RawBytes(kMaxEncodedImageBytes + 1))),
+            "invalid args `bytes` for command `from_bytes`: invalid length 16777217, expected at most 16777216 bytes");
 }
 
 TEST(ImageModule, ReadsOnlyFilesDroppedOnTheWindow) {
@@ -97,6 +111,13 @@ TEST(ImageModule, ReadsOnlyFilesDroppedOnTheWindow) {
   const std::string gone = (folder / "gone.png").string();
   modules.dropped.add(gone);
   EXPECT_EQ(rejection_of(call_module(modules.image, "from_path", json{{"path", gone}})).rfind("cannot read " + gone + ": ", 0), 0u);
+  // A dropped file over the bound is refused with its size, not with what was read of it.
+  const std::filesystem::path large = folder / "large.png";
+  { std::ofstream(large, std::ios::binary).write("\x89PNG", 4); }
+  std::filesystem::resize_file(large, 20 * 1024 * 1024);
+  modules.dropped.add(large.string());
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_path", json{{"path", large.string()}})),
+            "image file too large: 20971520 bytes; at most 16777216");
   modules.dropped.add(folder.string());
   EXPECT_EQ(rejection_of(call_module(modules.image, "from_path", json{{"path", folder.string()}})),
             "cannot read " + folder.string() + ": not a regular file");

@@ -95,7 +95,8 @@ TEST(WindowsPathRules, DirnameBasenameExtname) {
   expect_cases(PathStyle::windows, dirname_of,
                {{"C:\\", "C:\\"}, {"C:\\a", "C:\\"}, {"C:\\a\\b\\", "C:\\a"}, {"C:a", "C:"}, {"C:", "C:"},
                 {"a/b", "a"}, {"\\\\server\\share\\a", "\\\\server\\share\\"}, {"\\\\server\\share", "\\\\server\\share"},
-                {"a", "."}});
+                {"a", "."}, {"C:/music/live", "C:\\music"}, {"C:/music/", "C:\\"}, {"C:/", "C:\\"}, {"a/b/c", "a\\b"},
+                {"//server/share/a", "\\\\server\\share\\"}, {"/", "\\"}});
   expect_cases(PathStyle::windows, basename_of,
                {{"C:\\a\\b.mp3", "b.mp3"}, {"C:/a/b/", "b"}, {"C:b", "b"}, {"C:\\", ""}, {"\\\\server\\share\\", ""}});
   expect_cases(PathStyle::windows, extname_of, {{"C:\\a.b\\c", ""}, {"C:\\a\\b.MP3", ".MP3"}, {"C:.profile", ""}});

@@ -648,6 +648,14 @@ class View final : public ComObject<StubICoreWebView2_4> {
             {"payload", payload.dump()}};
   }
 
+  // A call whose arguments are raw bytes, as the transport posts them: base64, the command's other
+  // arguments in the options' headers.
+  nlohmann::json bytes_call(const char* cmd, const char* base64, const nlohmann::json& headers, std::uint32_t id,
+                            const std::string& key) const {
+    return {{"invokeKey", key}, {"cmd", cmd}, {"callback", id}, {"error", id + 1},
+            {"options", nlohmann::json{{"headers", headers}}.dump()}, {"bytes", base64}};
+  }
+
   // The engine's side of one visit: the start page and its script are fetched, the page calls
   // (the program's command and the shell's modules) and listens to an event, the window goes on
   // to the station, which calls too; then another site's page, a frame of another site, a link to
@@ -676,6 +684,9 @@ class View final : public ComObject<StubICoreWebView2_4> {
     message(source_, call("plugin:window|available_monitors", nlohmann::json::object(), 70, key));
     message(source_, call("plugin:window|cursor_position", nlohmann::json::object(), 71, key));
     message(source_, call("plugin:window|title", {{"label", "elsewhere"}}, 72, key));
+    // A picture of one pixel sent as raw bytes, and its pixels asked back.
+    message(source_, bytes_call("plugin:image|new", "AQIDBA==", {{"width", 1}, {"height", 1}}, 90, key));
+    message(source_, call("plugin:image|rgba", {{"rid", 1}}, 92, key));
     const nlohmann::json payload = {
         {"title", "\"Ода\" \\ </script><script>alert(1)</script> \u2028\u2029 ${x} `y` ' \n"}};
     record({{"event", "emitting"}, {"payload", payload}});
