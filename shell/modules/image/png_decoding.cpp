@@ -58,10 +58,10 @@ void read_bytes(png_structp png, png_bytep out, png_size_t count) {
 }
 
 // The header, the size checks (which may throw: from this frame, never through libpng's), the
-// transforms to 8-bit straight RGBA, the pixel memory, then the rows. Returns false after a
-// libpng error, its text in decoder.message.
-bool run_decoder(Decoder& decoder) {
-  if (setjmp(png_jmpbuf(decoder.png))) return false;
+// transforms to 8-bit straight RGBA, the pixel memory, then the rows. Kept out of run_decoder, so
+// that no variable of its lives in the frame that setjmp saved; it holds nothing a jump out of it
+// would have to destroy.
+[[gnu::noinline]] void decode(Decoder& decoder) {
   png_structp png = decoder.png;
   png_infop info = decoder.info;
   png_set_read_fn(png, &decoder, read_bytes);
@@ -94,6 +94,12 @@ bool run_decoder(Decoder& decoder) {
     for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, out.rgba.data() + stride * y, nullptr);
   }
   // No png_read_end: what follows the last row plays no part in the picture.
+}
+
+// False after a libpng error, its text in decoder.message.
+bool run_decoder(Decoder& decoder) {
+  if (setjmp(png_jmpbuf(decoder.png))) return false;
+  decode(decoder);
   return true;
 }
 
