@@ -1,12 +1,13 @@
 // libpng's full reading interface, set up for untrusted files: only the chunks the picture needs
 // are read (text, colour profiles and unknown chunks are skipped unread), ancillary chunks are
-// bounded in number and size, and reading stops at the last row, so compressed data after it,
-// however much it would inflate to, is never touched. libpng reports errors by longjmp, which
+// bounded in number and size, and image data that would inflate past the last row is refused
+// before libpng reads it (libpng would inflate all of it once the last row is in). libpng reports errors by longjmp, which
 // would skip C++ destructors: the jump lands in run_decoder, whose frame holds no C++ object, and
 // the record that owns libpng's state belongs to the caller.
 #include "shell/modules/image/png_decoding.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
+#include "shell/modules/image/png_image_data.hpp"
 
 #include <png.h>
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <span>
 #include <string>
 
 namespace velmora {
@@ -22,6 +24,7 @@ namespace {
 // Few and small: the chunks left to read (PLTE, tRNS) hold at most 1 KiB.
 constexpr png_uint_32 kMaxAncillaryChunks = 64;
 constexpr png_alloc_size_t kMaxChunkBytes = 64 * 1024;
+constexpr std::uint64_t kImageDataSlack = 64 * 1024;
 
 // Everything libpng's callbacks and the jump target touch; plain data, owned by the caller.
 struct Decoder {
@@ -75,6 +78,13 @@ void read_bytes(png_structp png, png_bytep out, png_size_t count) {
   check_image_size(width, height);
   check_image_room(width, height, decoder.max_rgba_bytes);
   const int colour = png_get_color_type(png, info);
+  const unsigned bits_per_pixel = unsigned{png_get_channels(png, info)} * png_get_bit_depth(png, info);
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  // A little more than the rows need, for writers that leave a few bytes behind.
+  const std::uint64_t most = png_image_data_size(width, height, bits_per_pixel, interlaced) + kImageDataSlack;
+  if (!png_image_data_within(std::span(decoder.file, decoder.file_size), most)) {
+    png_error(png, "image data goes on past the last row");
+  }
   if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colour == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
@@ -93,7 +103,7 @@ void read_bytes(png_structp png, png_bytep out, png_size_t count) {
   for (int pass = 0; pass < passes; ++pass) {
     for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, out.rgba.data() + stride * y, nullptr);
   }
-  // No png_read_end: what follows the last row plays no part in the picture.
+  // No png_read_end: the chunks after the image data play no part in the picture.
 }
 
 // False after a libpng error, its text in decoder.message.
