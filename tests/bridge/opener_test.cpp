@@ -182,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"with_null", {{"path", "tel:0123"}, {"with", nullptr}}, std::nullopt, std::nullopt, ""},
         OpenCase{"mixed_case_program", {{"path", "https://example.org/"}, {"with", "FireFox"}}, std::nullopt,
                  "firefox", "https://example.org/"},
+        // Quotes are encoded and a backslash is a path separator before the argument is quoted.
         OpenCase{"program_with_quoting", {{"path", R"(https://example.org/a"b"\)"}, {"with", "Google Chrome"}},
-                 std::nullopt, "google-chrome", R"("https://example.org/a\"b\"\\")"},
+                 std::nullopt, "google-chrome", "https://example.org/a%22b%22/", "https://example.org/a%22b%22/"},
         OpenCase{"missing_path", {{"with", "firefox"}},
                  "invalid args `path` for command `open`: command open missing required key path", std::nullopt, ""},
         OpenCase{"path_not_string", {{"path", 5}},
