@@ -23,7 +23,7 @@ struct StandardModuleHosts {
   std::shared_ptr<EventRouter> events;
   std::shared_ptr<DroppedFiles> dropped_files;
   std::shared_ptr<PageDocuments> documents;
-  PostToMainThread post_to_main_thread;
+  PostToMainThread post_to_main_thread = {};
 };
 
 // The standard modules in their fixed order (paths, events, windows, web views, application,
