@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_call.hpp"
+#include "shell/common/call_limits.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,15 +12,6 @@
 #include <variant>
 
 namespace velmora {
-
-// The largest arguments as JSON text, and the largest options text, that one call may carry: far
-// above anything a command of this program reads as text, far below what would stall the event loop.
-inline constexpr std::size_t kMaxCallPayloadBytes = 16 * 1024 * 1024;
-// The largest arguments sent as raw bytes: the pixels of the largest picture a page may hand over
-// (4096 x 4096, four bytes a pixel), so that the image module's own bounds are the ones that bite.
-inline constexpr std::size_t kMaxCallBytesPayload = 64 * 1024 * 1024;
-// How deep arrays and objects may nest in a call's JSON. Deeper input is refused unparsed.
-inline constexpr std::size_t kMaxCallJsonDepth = 128;
 
 // How the bridge script sent the arguments: JSON text, or an ArrayBuffer, typed array or Array as
 // raw bytes.

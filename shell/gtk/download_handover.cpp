@@ -3,14 +3,18 @@
 
 #include "bridge/opener/address_screen.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmora {
 namespace {
 
-bool is_web_address(std::string_view address) {
-  return (address.starts_with("http://") || address.starts_with("https://")) && passes_address_screen(address);
+// The screened form of a web address; nothing for any other.
+std::optional<std::string> web_address(std::string_view address) {
+  if (!address.starts_with("http://") && !address.starts_with("https://")) return std::nullopt;
+  return screened_address(address);
 }
 
 void on_download_started(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer data) {
@@ -19,9 +23,9 @@ void on_download_started(WebKitWebContext* /*context*/, WebKitDownload* download
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
   const std::string address = uri != nullptr ? uri : "";
   webkit_download_cancel(download);
-  if (is_web_address(address)) {
+  if (std::optional<std::string> screened = web_address(address)) {
     // Nothing to tell the page: a failure to open leaves things as a cancelled download would.
-    (void)(*static_cast<const SystemOpener*>(data))(OpenRequest{address, std::nullopt, ""});
+    (void)(*static_cast<const SystemOpener*>(data))(OpenRequest{std::move(*screened), std::nullopt, ""});
   }
 }
 

@@ -179,5 +179,29 @@ TEST(Responder, SettlesAtMostOnceAcrossCopies) {
   EXPECT_TRUE(copy.settled());
 }
 
+TEST(Responder, FailureTextsStayShortWhateverTheyQuote) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"short", "short"},
+      {std::string(kMaxFailureTextBytes, 'a'), std::string(kMaxFailureTextBytes, 'a')},
+      {std::string(kMaxFailureTextBytes + 1, 'a'), std::string(kMaxFailureTextBytes, 'a') + "…"},
+      {"x" + std::string(kMaxFailureTextBytes, 'b'), "x" + std::string(kMaxFailureTextBytes - 1, 'b') + "…"},
+      {"x" + [&] {
+         std::string many;
+         while (many.size() < kMaxFailureTextBytes) many += "ж";
+         return many;
+       }(),
+       "x" + [&] {
+         std::string kept;
+         while (kept.size() + 1 + 2 <= kMaxFailureTextBytes) kept += "ж";
+         return kept;
+       }() + "…"},
+  };
+  for (const auto& [text, expected] : cases) {
+    Settlements settlements;
+    settlements.responder().reject_text(text);
+    EXPECT_EQ(std::get<json>(settlements.only().value), expected) << text.size();
+  }
+}
+
 }  // namespace
 }  // namespace velmora::testing

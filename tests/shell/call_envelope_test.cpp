@@ -117,6 +117,25 @@ TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
   EXPECT_TRUE(std::holds_alternative<CommandCall>(open(honest(at_depth))));
 }
 
+TEST(CallEnvelope, TheNameIsCappedAndNoRefusalQuotesMuchOfThePage) {
+  const std::string long_name(kMaxCommandNameBytes + 1, 'n');
+  CallEnvelope envelope = honest("{}");
+  envelope.cmd = long_name;
+  OpenedCall opened = open(envelope);
+  ASSERT_TRUE(std::holds_alternative<RefusedCall>(opened));
+  EXPECT_EQ(std::get<RefusedCall>(opened).message, "Command refused: its name holds 257 bytes, more than the limit of 256");
+
+  const std::string name_at_limit(kMaxCommandNameBytes, 'n');
+  envelope.cmd = name_at_limit;
+  EXPECT_TRUE(std::holds_alternative<CommandCall>(open(envelope)));
+
+  // The decoder quotes the token it stopped at: an unterminated string of megabytes.
+  const std::string unterminated = "[\"" + std::string(std::size_t{4} << 20, 'x');
+  opened = open(honest(unterminated));
+  ASSERT_TRUE(std::holds_alternative<RefusedCall>(opened));
+  EXPECT_LT(decoding_error_text(std::get<RefusedCall>(opened)).size(), 300u);
+}
+
 TEST(JsonDepth, BracketsInsideStringsAndEscapesDoNotCount) {
   EXPECT_TRUE(json_depth_within(R"([["[[[[", "\"[[[[", {"a": "\\"}]])", 3));
   EXPECT_FALSE(json_depth_within(R"([["\\", [1]]])", 2));

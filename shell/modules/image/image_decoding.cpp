@@ -14,12 +14,12 @@ void refuse_large_image_file(std::uint64_t size) {
                        std::to_string(kMaxEncodedImageBytes));
 }
 
-RgbaImage decode_image(std::span<const std::uint8_t> bytes) {
+RgbaImage decode_image(std::span<const std::uint8_t> bytes, std::size_t max_rgba_bytes) {
   if (bytes.size() > kMaxEncodedImageBytes) refuse_large_image_file(bytes.size());
-  if (has_png_signature(bytes)) return decode_png_image(bytes);
+  if (has_png_signature(bytes)) return decode_png_image(bytes, max_rgba_bytes);
   // The icon file's header: reserved 0, type 1 (icon), both 16-bit little-endian.
   if (bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0) {
-    return decode_icon_image(bytes);
+    return decode_icon_image(bytes, max_rgba_bytes);
   }
   throw CommandFailure("unsupported image format: expected PNG or ICO");
 }

@@ -144,7 +144,9 @@ std::string join_paths(PathStyle style, std::span<const std::string> parts) {
 std::string resolve_paths(PathStyle style, std::span<const std::string> parts, std::string_view current_directory) {
   Root resolved;  // the device found so far, and whether an absolute part was met
   bool device_known = style == PathStyle::posix;
-  std::vector<std::string_view> tail;  // segments, first to last
+  // The parts that count, last first; joined in order once at the end, so the work stays linear
+  // in the number of segments however many parts there are.
+  std::vector<std::vector<std::string_view>> taken;
 
   const auto take = [&](std::string_view path) {
     if (path.empty() || (resolved.rooted && device_known)) return;
@@ -158,12 +160,14 @@ std::string resolve_paths(PathStyle style, std::span<const std::string> parts, s
       }
     }
     if (resolved.rooted) return;
-    tail.insert(tail.begin(), part.segments.begin(), part.segments.end());
+    taken.push_back(part.segments);
     resolved.rooted = part.root.rooted;
   };
 
   for (auto part = parts.rbegin(); part != parts.rend(); ++part) take(*part);
   take(current_directory);
+  std::vector<std::string_view> tail;  // segments, first to last
+  for (auto part = taken.rbegin(); part != taken.rend(); ++part) tail.insert(tail.end(), part->begin(), part->end());
   // Still relative: the current directory is on another drive; start at that drive's root.
   resolved.rooted = true;
   const std::vector<std::string_view> segments = collapse(tail, true);

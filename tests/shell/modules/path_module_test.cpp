@@ -38,6 +38,18 @@ PathPlatform fake_windows() {
           [] { return std::string("C:\\Users\\ada"); }};
 }
 
+TEST(PathModule, ResolveTakesAtMost4096Paths) {
+  PathModule module("qz.velmora.radio", fake_linux());
+  EXPECT_EQ(value_of(call_module(module, "resolve", json{{"paths", std::vector<std::string>(4096, "a")}})),
+            "/home/ada/work" + [] {
+              std::string tail;
+              for (int i = 0; i < 4096; ++i) tail += "/a";
+              return tail;
+            }());
+  EXPECT_EQ(rejection_of(call_module(module, "resolve", json{{"paths", std::vector<std::string>(4097, "a")}})),
+            "invalid args `paths` for command `resolve`: invalid length 4097, expected at most 4096 paths");
+}
+
 TEST(PathModule, ResolvesStandardAndPerApplicationFolders) {
   PathModule module("qz.velmora.radio", fake_linux());
   for (const auto& [directory, path] : std::vector<std::pair<std::string, std::string>>{

@@ -45,6 +45,17 @@ TEST(PosixPathRules, AbsoluteJoinAndResolve) {
   EXPECT_EQ(resolve({"/a", "b", "/c", "d/"}), "/c/d");  // the last absolute part starts it
   EXPECT_EQ(resolve({"../../../x"}), "/x");
   EXPECT_EQ(resolve({"", "."}), "/home/ada");
+
+  // Many parts keep their order, each part's segments in theirs, up to the last absolute one.
+  std::vector<std::string> many{"/ignored", "/r"};
+  std::string expected = "/r";
+  for (int i = 0; i < 3000; ++i) {
+    many.push_back("a" + std::to_string(i) + "/b");
+    expected += "/a" + std::to_string(i) + "/b";
+  }
+  many.emplace_back("../c");
+  expected.replace(expected.size() - 1, 1, "c");
+  EXPECT_EQ(resolve(many), expected);
 }
 
 TEST(PosixPathRules, DirnameBasenameExtname) {
