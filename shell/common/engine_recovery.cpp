@@ -27,6 +27,8 @@ std::string_view part_text(EnginePart part) {
   switch (part) {
     case EnginePart::frame_renderer:
       return "a frame's web process";
+    case EnginePart::network:
+      return "the network process";
     case EnginePart::whole_engine:
       return "the engine's browser process";
     case EnginePart::helper:

@@ -13,6 +13,7 @@ namespace velmora {
 enum class EnginePart {
   page_renderer,   // the process that renders the window's document
   frame_renderer,  // a process that renders only frames inside the document
+  network,         // the network process: the engine starts another, but the page's loads died
   whole_engine,    // the engine's main process: the web view is gone with it
   helper,          // a process the engine starts again by itself (GPU, utilities)
 };
