@@ -27,7 +27,7 @@ void register_scheme(WebKitWebContext* context, std::string_view name,
 // engine when it crosses it, and the window loads it again (engine_fault_recovery.cpp), instead of
 // the page taking the machine. Halfway there the engine starts to release what it can.
 // https://webkitgtk.org/reference/webkit2gtk/stable/struct.MemoryPressureSettings.html
-constexpr guint kWebProcessMemoryLimitMiB = 2048;
+constexpr guint kWebProcessMemoryLimitMiB = 1024;
 
 struct MemoryPressureSettingsFree {
   void operator()(WebKitMemoryPressureSettings* settings) const noexcept {
