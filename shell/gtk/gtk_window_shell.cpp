@@ -9,6 +9,7 @@
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
 #include "shell/gtk/download_handover.hpp"
+#include "shell/gtk/engine_fault_recovery.hpp"
 #include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
@@ -176,6 +177,7 @@ void GtkWindowShell::create_window_with_web_view(const WindowConfig& entry) {
   channel_.add_caller(view, {entry.label, entry.label});
   track_window(module_hosts_, {entry.label, window, view, entry.maximizable, entry.minimizable});
   show_offline_page_on_failure(view);
+  recover_from_web_process_faults(view);
   watch_pages_for_tests(view);
   show_window(window, entry, GTK_WIDGET(view));
   webkit_web_view_load_uri(view, start_address(entry.url, kPrivateOriginValue).c_str());

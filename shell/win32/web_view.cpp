@@ -165,6 +165,9 @@ HRESULT WebView::subscribe() {
   offline_ = std::make_unique<OfflineFallback>(view_.Get());
   result = offline_->subscribe();
   if (FAILED(result)) return result;
+  failures_ = std::make_unique<ProcessFailureWatch>(view_.Get(), setup_.recovery, setup_.engine_gone);
+  result = failures_->subscribe();
+  if (FAILED(result)) return result;
   // Downloads came with a later interface; a runtime without it shows its own download UI.
   const auto view4 = later_interface<ICoreWebView2_4>(view_.Get(), IID_ICoreWebView2_4);
   if (view4) {

@@ -6,6 +6,7 @@
 #include "bridge/dispatch/module_registry.hpp"
 #include "frontend/asset_store.hpp"
 #include "shell/win32/offline_fallback.hpp"
+#include "shell/win32/process_failure.hpp"
 #include "shell/win32/web_message_channel.hpp"
 
 #include "WebView2.h"
@@ -29,6 +30,10 @@ struct WebViewSetup {
   // Given the engine's view once it is made, before the first navigation, for the shell's modules;
   // a failure ends the set-up.
   std::function<HRESULT(ICoreWebView2* view)> view_made;
+  // The window's memory of the engine's faults, kept across the web views built in it, and what
+  // the shell does when the engine itself is gone.
+  EngineRecovery& recovery;
+  ProcessFailureWatch::Shell engine_gone;
 };
 
 class WebView {
@@ -68,6 +73,7 @@ class WebView {
   Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
   std::unique_ptr<OfflineFallback> offline_;
+  std::unique_ptr<ProcessFailureWatch> failures_;
   std::size_t scripts_pending_ = 0;
   // The engine's handlers hold this weakly: a handler that runs after the web view is gone
   // finds it expired and does nothing.

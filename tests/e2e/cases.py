@@ -1154,3 +1154,131 @@ def private_origin_call(ctx):
     check(local["href"] == "velmora://localhost/e2e/local-call.html", f"the call came from {local['href']}")
     check(local["state"] == "resolved" and local["value"] == WINDOW_TITLE,
           f"the local page's call of plugin:window|title: {local}")
+
+
+# --- the engine's own faults -------------------------------------------------------------------------
+
+STOPPED_PAGE = "velmora://localhost/stopped.html"
+
+
+def engine_processes(run, name):
+    """The program's helper processes whose name begins with `name`, e.g. "WebKitWebProces"."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        session = int(stat[stat.rindex(")") + 2:].split()[3])
+        if session == run.proc.pid and comm.startswith(name):
+            found.append(int(entry.name))
+    return found
+
+
+def kill_engine_process(run, name):
+    """SIGKILLs every helper of the program called `name`; returns when it was done."""
+    victims = engine_processes(run, name)
+    check(victims, f"no {name} process to kill")
+    for pid in victims:
+        os.kill(pid, signal.SIGKILL)
+    return time.monotonic()
+
+
+def fault_lines(run):
+    return [line for line in run.log().splitlines() if line.startswith("velmora-radio: ")]
+
+
+def playing_loads(run):
+    """How many loads of playing.html started their audio."""
+    with run.station.cond:
+        return len({r["load"] for r in run.station.reports if r.get("kind") == "playing"})
+
+
+def wait_playing(run, count, since, timeout=LOAD):
+    """Waits until `count` loads of the page have played; returns the seconds since `since`."""
+    deadline = time.monotonic() + timeout
+    while playing_loads(run) < count:
+        check(time.monotonic() < deadline, f"{count} load(s) of the page never played; "
+                                           f"reports: {run.station.reports[-5:]}")
+        time.sleep(0.05)
+    return time.monotonic() - since
+
+
+@case
+def web_process_killed(ctx):
+    """The web process dies while the station plays: the window stays and plays again by itself,
+    with one line on standard error. Killed three times within a minute, the window shows our stopped
+    page and loads nothing more by itself; Try again loads the station."""
+    run = ctx.run("playing.html")
+    serve_tone(run)
+    started = time.monotonic()
+    run.start()
+    cold = wait_playing(run, 1, started)
+    run.window()
+    back = []
+    for kill in (1, 2):
+        killed = kill_engine_process(run, "WebKitWebProces")
+        back.append(wait_playing(run, kill + 1, killed))
+        check(run.proc.poll() is None, "the program ended with its web process")
+        check(len(fault_lines(run)) == kill, f"expected {kill} line(s) on stderr: {fault_lines(run)}")
+    check(fault_lines(run)[0] == f"velmora-radio: the web process crashed; loading again {STATION}",
+          f"the line on stderr: {fault_lines(run)[0]!r}")
+    still_playing(run, len(run.station.wait_report("tick", LOAD)))
+    print(f"figure: cold start to playing {cold:.2f} s; web process death to playing again "
+          + ", ".join(f"{seconds:.2f} s" for seconds in back))
+
+    loads = run.station.paths().count("/")
+    kill_engine_process(run, "WebKitWebProces")
+    page = wait_page(run, lambda p: p["href"].startswith(STOPPED_PAGE + "?"), "the stopped page")
+    query = parse_qs(urlsplit(page["href"]).query)
+    check(query["target"] == [STATION], f"Try again would load {query['target']}")
+    for text in (STATION_NAME, "The station's page stopped working.", "The page's process crashed.",
+                 "Try again"):
+        check(text in page["text"], f"the stopped page does not say {text!r}: {page['text']!r}")
+    check(len(fault_lines(run)) == 3 and "stopped page" in fault_lines(run)[2],
+          f"the third line on stderr: {fault_lines(run)}")
+    # Longer than any reload above took: nothing loads the station by itself from here.
+    time.sleep(max(back) + 5)
+    check(run.station.paths().count("/") == loads, f"the station was loaded again by itself: {run.station.paths()}")
+    check(playing_loads(run) == 3, "the page played again by itself")
+
+    scale = page.get("scale") or 1
+    run.click(round(page["button"]["x"] * scale), round(page["button"]["y"] * scale))
+    wait_playing(run, 4, time.monotonic())
+    check((True, STATION) in navigations(run), f"no click led to the station: {navigations(run)}")
+
+
+@case
+def network_process_killed(ctx):
+    """The network process dies while the station plays: the engine starts a new one, and the page
+    and its stream come back by themselves."""
+    run = ctx.run("playing.html")
+    serve_tone(run)
+    run.start()
+    run.station.wait_report("playing", LOAD)
+    killed = kill_engine_process(run, "WebKitNetworkPr")
+    back = wait_playing(run, 2, killed)
+    check(run.proc.poll() is None, "the program ended with its network process")
+    still_playing(run, len(run.station.wait_report("tick", LOAD)))
+    check(engine_processes(run, "WebKitNetworkPr"), "no network process runs")
+    print(f"figure: network process death to playing again {back:.2f} s; stderr: {fault_lines(run)}")
+
+
+@case
+def memory_ceiling(ctx):
+    """A page that allocates without bound is ended by the engine at the web process's ceiling (a
+    small one, in this build only) and loaded again; leaking on, it ends on the stopped page."""
+    run = ctx.run("leaking.html")
+    run.env["VELMORA_E2E_MEMORY_CEILING"] = "400:1"
+    run.start()
+    run.station.wait_report("leaking", LOAD, count=2)
+    check(run.proc.poll() is None, "the program ended")
+    first = fault_lines(run)[0]
+    check(first == f"velmora-radio: the web process exceeded its memory limit; loading again {STATION}",
+          f"the line on stderr: {first!r}")
+    page = wait_page(run, lambda p: p["href"].startswith(STOPPED_PAGE + "?"), "the stopped page")
+    check(parse_qs(urlsplit(page["href"]).query)["reason"] == ["memory"], f"the stopped page: {page['href']}")
+    check("more memory than the program allows" in page["text"], f"the stopped page says {page['text']!r}")

@@ -559,5 +559,45 @@ TEST_F(StandInEngine, AFailedNavigationShowsTheOfflinePageInPlaceOfThePrivatePag
   EXPECT_EQ(offline_page_in(refused[1]["uri"])->attempt, "1");
 }
 
+TEST_F(StandInEngine, EachProcessFailureKindGetsItsActionAndTheEngineIsBuiltAnewOnceThenGivenUpWith101) {
+  set_environment("VELMORA_STANDIN_SCENARIO", "process_failed");
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.wait(120'000));
+  const std::vector<nlohmann::json> record = read_record(record_path_);
+  const std::string station(kStationUrl);
+  const auto navigations = [&record](const char* step) {
+    std::vector<std::string> found;
+    for (const nlohmann::json& action : shell_actions_in_step(record, step)) {
+      if (action["event"] == "navigate") found.push_back(action["uri"]);
+    }
+    return found;
+  };
+  using Uris = std::vector<std::string>;
+  EXPECT_EQ(navigations("helpers"), Uris{}) << "the engine restarts its GPU and utility processes itself";
+  EXPECT_EQ(navigations("a frame's renderer"), Uris{}) << "the top document still stands";
+  EXPECT_EQ(navigations("the renderer exits"), Uris{station});
+  EXPECT_EQ(navigations("the renderer hangs"), Uris{station});
+  const Uris stopped = navigations("the renderer exits again");
+  ASSERT_EQ(stopped.size(), 1U) << "the third fault in two minutes";
+  EXPECT_THAT(stopped[0], ::testing::StartsWith("http://velmora.localhost/stopped.html?reason=crashed&target=https%3A%2F%2F"));
+
+  // The browser process: a new environment and web view in the same window, on the page it showed.
+  EXPECT_EQ(events(record, "create_environment").size(), 2U);
+  const std::vector<nlohmann::json> controllers = events(record, "create_controller");
+  ASSERT_EQ(controllers.size(), 2U);
+  EXPECT_EQ(controllers[1]["parent_is_window"], true);
+  EXPECT_EQ(navigations("the browser process exits"), stopped);
+  EXPECT_EQ(navigations("the browser process exits again"), Uris{});
+
+  EXPECT_EQ(program.exit_code(), 101u);
+  const std::string said = program.standard_error();
+  EXPECT_THAT(said, HasSubstr("velmora-radio: the web process exceeded its memory limit; loading again " + station + "\n"));
+  EXPECT_THAT(said, HasSubstr("velmora-radio: the web process stopped responding; loading again " + station + "\n"));
+  EXPECT_THAT(said, HasSubstr("velmora-radio: the engine's browser process crashed; building the web view anew"));
+  EXPECT_THAT(said, HasSubstr("Failed to setup app: the engine's browser process exited again after the web view "
+                              "was built anew"));
+}
+
 }  // namespace
 }  // namespace velmora

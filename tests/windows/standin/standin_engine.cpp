@@ -297,6 +297,26 @@ class ContentLoadingArgs final : public ComObject<StubICoreWebView2ContentLoadin
   }
 };
 
+// One ProcessFailed event: which process, and why (the second interface's reason).
+class ProcessFailedArgs final : public ComObject<StubICoreWebView2ProcessFailedEventArgs2> {
+ public:
+  ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason)
+      : ComObject({&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2}),
+        kind_(kind), reason_(reason) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    *kind = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) override {
+    *reason = reason_;
+    return S_OK;
+  }
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+  COREWEBVIEW2_PROCESS_FAILED_REASON reason_;
+};
+
 class Download final : public ComObject<StubICoreWebView2DownloadOperation> {
  public:
   explicit Download(std::string uri) : ComObject({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
@@ -446,6 +466,8 @@ class View final : public ComObject<StubICoreWebView2_4> {
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override { return hand_out(settings_, settings); }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+    // A closed web view answers nothing any more (WebView2.idl, ICoreWebView2Controller::Close).
+    if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     *uri = engine_string(source_);
     return S_OK;
   }
@@ -472,7 +494,16 @@ class View final : public ComObject<StubICoreWebView2_4> {
     }
     played_ = true;
     source_ = utf8(uri);
-    later([this] { environment("VELMORA_STANDIN_SCENARIO") == "offline" ? play_offline() : play(); });
+    later([this] {
+      const std::string scenario = environment("VELMORA_STANDIN_SCENARIO");
+      if (scenario == "offline") {
+        play_offline();
+      } else if (scenario == "process_failed") {
+        play_process_failed();
+      } else {
+        play();
+      }
+    });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
@@ -526,6 +557,10 @@ class View final : public ComObject<StubICoreWebView2_4> {
   HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
                                                 EventRegistrationToken* token) override {
     return content_loading_.add(handler, token, "ContentLoading");
+  }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                               EventRegistrationToken* token) override {
+    return process_failed_.add(handler, token, "ProcessFailed");
   }
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) override {
     // A frame's own messages reach only handlers subscribed through its frame object.
@@ -620,6 +655,75 @@ class View final : public ComObject<StubICoreWebView2_4> {
           fail(station, COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT);
         },
         [this] { record({{"event", "done"}, {"source", source_}}); },
+    });
+  }
+
+  // WebView2.idl, ICoreWebView2::add_ProcessFailed and COREWEBVIEW2_PROCESS_FAILED_KIND: the event
+  // comes on the web view's thread for each process of its group that ended or hangs. With the
+  // browser process the web view "automatically moves to the Closed state" (every later call
+  // fails) and the reason is always _UNEXPECTED; a hanging main-frame renderer is reported with
+  // _UNRESPONSIVE. The environment's BrowserProcessExited, which follows, is not modelled: the shell
+  // does not listen to it.
+  void process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) closed_ = true;
+    record({{"event", "process_failed"}, {"kind", static_cast<int>(kind)}, {"reason", static_cast<int>(reason)}});
+    auto args = make<ProcessFailedArgs>(kind, reason);
+    for (auto& handler : process_failed_.list) handler->Invoke(this, args.Get());
+  }
+
+  // Processes of the engine end while the station plays: helpers and a frame's renderer (nothing
+  // for the window to do), the page's renderer three times (reloads, then the loop guard), the
+  // browser process (a new web view in the window), and in that new web view the browser process
+  // once more. The count of web views made is the engine's, across them.
+  void play_process_failed() {
+    static int views_made = 0;
+    const std::string station = environment("VELMORA_STANDIN_STATION");
+    const auto mark = [](const char* step) { return [step] { record({{"event", "step"}, {"name", step}}); }; };
+    if (++views_made > 1) {
+      then({
+          mark("the rebuilt view starts"),
+          [this] { content_loading(); },
+          mark("the browser process exits again"),
+          [this] {
+            process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED);
+          },
+      });
+      return;
+    }
+    then({
+        [this, station] { navigate_to(station); },
+        mark("helpers"),
+        [this] {
+          process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+          process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED);
+        },
+        mark("a frame's renderer"),
+        [this] {
+          process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+        },
+        mark("the renderer exits"),
+        [this] {
+          process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY);
+        },
+        mark("the renderer hangs"),
+        [this] {
+          process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+        },
+        mark("the renderer exits again"),
+        [this] {
+          process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+        },
+        mark("the browser process exits"),
+        [this] {
+          process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
+                         COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED);
+        },
     });
   }
 
@@ -735,6 +839,7 @@ class View final : public ComObject<StubICoreWebView2_4> {
   Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
   Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_completed_;
   Handlers<ICoreWebView2ContentLoadingEventHandler> content_loading_;
+  Handlers<ICoreWebView2ProcessFailedEventHandler> process_failed_;
 };
 
 class Controller final : public ComObject<StubICoreWebView2Controller4> {
