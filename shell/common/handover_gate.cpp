@@ -4,6 +4,7 @@
 #include "shell/common/outside_open.hpp"
 
 #include <cstdio>
+#include <span>
 
 namespace velmora {
 namespace {
@@ -64,7 +65,9 @@ HandoverOutcome HandoverGate::decide(const HandoverRequest& request) {
   while (!recent_.empty() && now - recent_.front() >= kHandoverPeriod) recent_.pop_front();
   if (recent_.size() >= kMaxHandovers) return HandoverOutcome::too_many;
   recent_.push_back(now);
-  const auto& schemes = request.kind == HandoverKind::download ? kDownloadSchemes : kNewWindowSchemes;
+  const std::span<const std::string_view> schemes =
+      request.kind == HandoverKind::download ? std::span<const std::string_view>(kDownloadSchemes)
+                                             : std::span<const std::string_view>(kNewWindowSchemes);
   return open_outside(modules_, request.address, schemes) ? HandoverOutcome::handed_over
                                                           : HandoverOutcome::not_opened;
 }

@@ -6,13 +6,9 @@
 
 #include <libsoup/soup.h>
 
-#include <optional>
 
 namespace velmora {
 namespace {
-
-// Enough to find the navigation behind a download that follows at once; old ones fall out.
-constexpr std::size_t kDecisionsKept = 16;
 
 // A download that a response turned into one says, in that response's decision, whether it was
 // the top-level document's. One that a link's download attribute made has no response decision:
@@ -65,36 +61,18 @@ void EngineHandovers::watch_view(WebKitWebView* view) {
 }
 
 void EngineHandovers::note(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-  Decision noted;
-  WebKitURIRequest* request = nullptr;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    request = webkit_navigation_action_get_request(action);
-    noted.user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    recent_[view].navigations.note(uri != nullptr ? uri : "",
+                                   webkit_navigation_action_is_user_gesture(action) != FALSE);
   } else if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    request = webkit_response_policy_decision_get_request(response);
-    noted.kind = Decision::Kind::response;
-    noted.top_document = webkit_response_policy_decision_is_main_frame_main_resource(response) != FALSE;
-  } else {
-    return;
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    recent_[view].responses.note(uri != nullptr ? uri : "",
+                                 webkit_response_policy_decision_is_main_frame_main_resource(response) != FALSE);
   }
-  const char* uri = webkit_uri_request_get_uri(request);
-  noted.address = uri != nullptr ? uri : "";
-  auto& kept = recent_[view];
-  kept.push_back(std::move(noted));
-  if (kept.size() > kDecisionsKept) kept.pop_front();
-}
-
-const EngineHandovers::Decision* EngineHandovers::latest(WebKitWebView* view, const std::string& address,
-                                                          Decision::Kind kind) const {
-  const auto found = recent_.find(view);
-  if (found == recent_.end()) return nullptr;
-  for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) {
-    if (it->kind == kind && it->address == address) return &*it;
-  }
-  return nullptr;
 }
 
 void EngineHandovers::on_download(WebKitDownload* download) {
@@ -105,11 +83,12 @@ void EngineHandovers::on_download(WebKitDownload* download) {
   const std::string address = uri != nullptr ? uri : "";
   WebKitWebView* view = webkit_download_get_web_view(download);
   const std::string top = view != nullptr ? committed_page(view) : "";
-  const Decision* navigation = view != nullptr ? latest(view, address, Decision::Kind::navigation) : nullptr;
-  const Decision* response = view != nullptr ? latest(view, address, Decision::Kind::response) : nullptr;
-  const bool by_user = navigation != nullptr && navigation->user_gesture;
-  const bool from_top = view != nullptr && (response != nullptr ? response->top_document
-                                                                : made_by_top_document(request, top));
+  bool by_user = false;
+  bool from_top = false;
+  if (const auto found = recent_.find(view); found != recent_.end()) {
+    by_user = found->second.navigations.latest(address).value_or(false);
+    from_top = found->second.responses.latest(address).value_or(made_by_top_document(request, top));
+  }
   webkit_download_cancel(download);
   // Nothing to tell the page: a refusal leaves things as a cancelled download would.
   gate_.hand_over({HandoverKind::download, address, by_user, from_top, top});

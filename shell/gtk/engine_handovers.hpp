@@ -3,10 +3,10 @@
 #pragma once
 
 #include "shell/common/handover_gate.hpp"
+#include "shell/common/recent_decisions.hpp"
 
 #include <webkit2/webkit2.h>
 
-#include <deque>
 #include <map>
 #include <string>
 
@@ -29,25 +29,18 @@ class EngineHandovers {
   void watch_view(WebKitWebView* view);
 
  private:
-  // What the view decided on before a download: a navigation, where the engine says whether a
-  // user's gesture made it, or a response, where it says whether it is the top-level document's.
-  // A download that follows carries the same address.
-  struct Decision {
-    enum class Kind { navigation, response };
-    Kind kind = Kind::navigation;
-    std::string address;
-    bool user_gesture = false;  // of a navigation
-    bool top_document = false;  // of a response
+  // What the view decided before a download: on a navigation the engine says whether a user's
+  // gesture made it, on a response whether it is the top-level document's.
+  struct Decisions {
+    RecentDecisions navigations;  // flag: a user's gesture
+    RecentDecisions responses;    // flag: the top-level document's
   };
 
   void on_download(WebKitDownload* download);
   void note(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-  // The latest decision of this kind on the address: an older gesture does not carry over to a
-  // later scripted navigation to the same place.
-  [[nodiscard]] const Decision* latest(WebKitWebView* view, const std::string& address, Decision::Kind kind) const;
 
   HandoverGate gate_;
-  std::map<WebKitWebView*, std::deque<Decision>> recent_;
+  std::map<WebKitWebView*, Decisions> recent_;
 };
 
 }  // namespace velmora

@@ -127,7 +127,10 @@ void Win32WindowShell::create_windows() {
     window.web_view = std::make_unique<WebView>(
         WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts),
                      start_address(entry.url, kPrivateOriginValue),
-                     [this, &entry](ICoreWebView2* view) { return track_web_view(module_hosts_, entry.label, view); }},
+                     [this, &entry](ICoreWebView2* view) { return track_web_view(module_hosts_, entry.label, view); },
+                     [this, label = entry.label](std::string_view page) {
+                       return bridge_->grants("plugin:shell|open", label, label, page);
+                     }},
         *window.channel, [this](std::string description) { fail(std::move(description)); });
     window.native->show();
     window.web_view->create(environment_.Get(), window.native->handle());

@@ -903,13 +903,13 @@ def offline_other_site(ctx):
     """A site other than the station that cannot be reached: the offline page names that site, not
     the station, and tries it again only when the listener asks."""
     run = ctx.run("to-foreign.html")
-    unreachable = "http://127.0.0.1:9/news"
+    unreachable = "http://127.0.0.1:47999/news"  # nothing listens there
     run.station.publish("/foreign.json", {"next": unreachable})
     run.start()
     page = wait_page(run, offline_page("unreachable"), "the offline page for another site")
     query = parse_qs(urlsplit(page["href"]).query)
     check(query["target"] == [unreachable], f"the page would retry {query['target']}")
-    check("127.0.0.1:9 cannot be reached right now." in page["text"], f"the site is not named: {page['text']!r}")
+    check("127.0.0.1:47999 cannot be reached right now." in page["text"], f"the site is not named: {page['text']!r}")
     check("station" not in page["text"].lower(), f"the page speaks of the station: {page['text']!r}")
     check("Trying again by itself" not in page["text"], f"the page promises a retry: {page['text']!r}")
     # Longer than the first automatic retry would wait (5 s): no second offline page, no retry.

@@ -167,7 +167,7 @@ void post(GPtrArray* arguments, gpointer data) {
     g_object_unref(frame);
     // The page this frame sits in, as the engine reported it when its document was set up.
     const auto* top_origin = static_cast<const char*>(g_object_get_data(G_OBJECT(page), kTopOriginKey));
-    const char* top_url = webkit_frame_get_uri(webkit_web_page_get_main_frame(page));
+    const char* top_url = webkit_web_page_get_uri(page);
 
     // Everything that can refuse the call first, so that no half-built message is left behind.
     const std::string key = text_argument(argument[0], "the invoke key");
