@@ -890,8 +890,10 @@ def another_site_frames_the_station(ctx):
     run.station.wait_report("still-here", LOAD)
     # The offline page, had it loaded in the frame, would go on to its target after 5 s.
     time.sleep(7)
-    shown = [page["href"] for page in pages_shown(run) if page["href"].startswith("velmora:")]
-    check(shown == [], f"the window showed a page of the private origin: {shown}")
+    shown = [page["href"] for page in pages_shown(run) if page["href"].startswith(OFFLINE_PAGE)]
+    check(shown == [], f"the window showed the offline page: {shown}")
+    tried = [address for _, address in navigations(run) if address.startswith(OFFLINE_PAGE)]
+    check(tried == [], f"the engine went on to navigate to the offline page: {tried}")
     check(not any("licence" in page["text"] for page in pages_shown(run)), "the other site's words were shown")
     went_on = [path for path in run.station.paths() if path.endswith("-went-on")]
     check(went_on == [], f"a page of the private origin went on to the other site's address: {went_on}")
