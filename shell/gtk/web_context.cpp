@@ -19,6 +19,10 @@ void register_scheme(WebKitWebContext* context, std::string_view name,
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  // Only the program and the scheme's own pages may show its pages: another site can neither
+  // frame one nor send the window or a frame to one (with its own words in the offline page's
+  // address, say). The engine checks every load a document starts, navigations included.
+  webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), handler, data, nullptr);
 }
 

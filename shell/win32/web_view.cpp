@@ -3,14 +3,15 @@
 
 #include "frontend/asset_serving.hpp"
 #include "shell/win32/top_frame_only_js.hpp"
-#include "shell/common/outside_open.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/engine_settings.hpp"
+#include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <shlwapi.h>
 
 #include <cctype>
+#include <optional>
 
 #include <utility>
 
@@ -50,7 +51,10 @@ std::wstring top_frame_only(std::string_view script) {
 }  // namespace
 
 WebView::WebView(WebViewSetup setup, WebMessageChannel& channel, Failed failed)
-    : setup_(std::move(setup)), channel_(channel), failed_(std::move(failed)) {}
+    : setup_(std::move(setup)),
+      channel_(channel),
+      failed_(std::move(failed)),
+      handovers_(setup_.modules, setup_.may_download) {}
 
 WebView::~WebView() {
   self_.reset();
@@ -238,27 +242,48 @@ HRESULT WebView::serve_private_origin(ICoreWebView2WebResourceRequestedEventArgs
 }
 
 HRESULT WebView::refuse_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
-  // The web view never opens a second window. A page's own request for one, made by the user
-  // (a click on a link, not a script on its own), goes to the system's handler instead.
+  // The web view never opens a second window; the hand-over rule decides whether the address
+  // goes to the system's handler. The engine reports the gesture; new windows may come from any
+  // frame.
   args->put_Handled(TRUE);
   BOOL by_user = FALSE;
   LPWSTR raw_uri = nullptr;
-  if (SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user && SUCCEEDED(args->get_Uri(&raw_uri))) {
-    open_outside(setup_.modules, take_engine_string(raw_uri), kNewWindowSchemes);
-  }
+  if (FAILED(args->get_IsUserInitiated(&by_user))) by_user = FALSE;
+  if (FAILED(args->get_Uri(&raw_uri))) return S_OK;
+  post_handover(HandoverKind::new_window, take_engine_string(raw_uri), by_user != FALSE, false);
   return S_OK;
 }
 
 HRESULT WebView::refuse_download(ICoreWebView2DownloadStartingEventArgs* args) {
-  // Nothing is saved by the program; a web download is the user's browser's business.
+  // Nothing is saved by the program. The engine's download says neither which frame started it
+  // nor whether a user did; the top-level navigation it came from says both (frames' navigations
+  // are not among them), so a download with no such navigation (a frame's, or one that a link's
+  // download attribute started without navigating) is refused.
   args->put_Cancel(TRUE);
   args->put_Handled(TRUE);
   ComPtr<ICoreWebView2DownloadOperation> download;
   LPWSTR raw_uri = nullptr;
-  if (SUCCEEDED(args->get_DownloadOperation(&download)) && download && SUCCEEDED(download->get_Uri(&raw_uri))) {
-    open_outside(setup_.modules, take_engine_string(raw_uri), kDownloadSchemes);
+  if (FAILED(args->get_DownloadOperation(&download)) || !download || FAILED(download->get_Uri(&raw_uri))) {
+    return S_OK;
   }
+  std::string uri = take_engine_string(raw_uri);
+  const std::optional<bool> navigation = navigations_.latest(uri);
+  post_handover(HandoverKind::download, std::move(uri), navigation.value_or(false), navigation.has_value());
   return S_OK;
+}
+
+void WebView::post_handover(HandoverKind kind, std::string address, bool user_gesture, bool from_top_document) {
+  post_to_message_loop([weak = std::weak_ptr<WebView*>(self_), kind, address = std::move(address), user_gesture,
+                        from_top_document, top = top_page()] {
+    if (const std::shared_ptr<WebView*> alive = weak.lock()) {
+      (*alive)->handovers_.hand_over({kind, address, user_gesture, from_top_document, top});
+    }
+  });
+}
+
+std::string WebView::top_page() const {
+  LPWSTR raw_source = nullptr;
+  return view_ && SUCCEEDED(view_->get_Source(&raw_source)) ? take_engine_string(raw_source) : std::string();
 }
 
 HRESULT WebView::check_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
@@ -266,6 +291,9 @@ HRESULT WebView::check_navigation(ICoreWebView2NavigationStartingEventArgs* args
   LPWSTR raw_uri = nullptr;
   if (SUCCEEDED(args->get_Uri(&raw_uri))) {
     std::string uri = take_engine_string(raw_uri);
+    BOOL by_user = FALSE;
+    if (FAILED(args->get_IsUserInitiated(&by_user))) by_user = FALSE;
+    navigations_.note(uri, by_user != FALSE);
     for (char& letter : uri) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     if (uri.starts_with("file:")) args->put_Cancel(TRUE);
   }

@@ -5,6 +5,8 @@
 #include "app/config/app_config.hpp"
 #include "bridge/dispatch/module_registry.hpp"
 #include "frontend/asset_store.hpp"
+#include "shell/common/handover_gate.hpp"
+#include "shell/common/recent_decisions.hpp"
 #include "shell/win32/offline_fallback.hpp"
 #include "shell/win32/process_failure.hpp"
 #include "shell/win32/web_message_channel.hpp"
@@ -34,6 +36,8 @@ struct WebViewSetup {
   // the shell does when the engine itself is gone.
   EngineRecovery& recovery;
   ProcessFailureWatch::Shell engine_gone;
+  // The top-level pages whose downloads may reach the user's browser.
+  HandoverGate::TrustedPage may_download;
 };
 
 class WebView {
@@ -64,6 +68,9 @@ class WebView {
   HRESULT refuse_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT refuse_download(ICoreWebView2DownloadStartingEventArgs* args);
   HRESULT check_navigation(ICoreWebView2NavigationStartingEventArgs* args);
+  // Hands over on a later turn of the message loop, never inside the engine's handler.
+  void post_handover(HandoverKind kind, std::string address, bool user_gesture, bool from_top_document);
+  [[nodiscard]] std::string top_page() const;
 
   WebViewSetup setup_;
   WebMessageChannel& channel_;
@@ -75,6 +82,10 @@ class WebView {
   std::unique_ptr<OfflineFallback> offline_;
   std::unique_ptr<ProcessFailureWatch> failures_;
   std::size_t scripts_pending_ = 0;
+  HandoverGate handovers_;
+  // The top-level navigations, each with whether a user started it: a download that one of them
+  // turned into says neither of itself.
+  RecentDecisions navigations_;
   // The engine's handlers hold this weakly: a handler that runs after the web view is gone
   // finds it expired and does nothing.
   std::shared_ptr<WebView*> self_ = std::make_shared<WebView*>(this);

@@ -149,6 +149,9 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
                              PostThreadMessageW(GetCurrentThreadId(), kRebuildEngine, 0, 0);
                            },
                        .give_up = [this](std::string description) { fail(std::move(description)); },
+                   },
+                   [this, label = entry.label](std::string_view page) {
+                     return bridge_->grants("plugin:shell|open", label, label, page);
                    }},
       *window.channel, [this](std::string description) { fail(std::move(description)); });
   window.web_view->create(environment_.Get(), window.native->handle());

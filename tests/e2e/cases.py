@@ -791,9 +791,11 @@ def command_names_exact(ctx):
 
 @case
 def downloads(ctx):
-    """No download is ever saved: a web address a page downloads (a link with the download
-    attribute, another site's answer marked as an attachment) goes to the default handler, and
-    blob and data downloads are dropped. The Downloads folder stays empty."""
+    """No download is ever saved, and nothing reaches the default handler that the listener did
+    not ask for: downloads and new windows started by script, on the station's page or by an
+    advertising frame of another site, are refused; a real click on a frame's download link is too.
+    Real clicks on the station's page each hand over once: a link with the download attribute,
+    another site's answer marked as an attachment, a button that opens a new window."""
     import http.server
     import threading
 
@@ -814,28 +816,111 @@ def downloads(ctx):
     threading.Thread(target=other_site.serve_forever, daemon=True).start()
     try:
         attachment = f"http://127.0.0.1:{other_site.server_address[1]}/show.mp3"
+        popup = STATION + "partner"
         run = ctx.run("downloads.html")
         record = install_recorder(run)
         home = Path(run.env["HOME"])
         downloads_folder = home / "Downloads"
         downloads_folder.mkdir()
         (Path(run.env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
-        run.station.publish("/downloads.json", {"attachment": attachment})
+        ad_site = "https://127.0.0.1:47443/"
+        run.station.publish("/downloads.json", {
+            "attachment": attachment, "popup": popup,
+            "adFrame": ad_site + "fixtures/ad-frame.html?target=" + ad_site + "fixtures/probe.js"})
         run.start()
-        run.station.wait_report("started", LOAD)
-        opened = wait_recorded(record, 2, timeout=LOAD)
-        check(sorted(opened) == sorted([STATION + "fixtures/probe.js?as=download", attachment]),
-              f"the default handler received {opened}")
-        # The blob and data downloads started before the two that arrived; give a download that was
-        # not cancelled time to land before looking for it.
+        started = run.station.wait_report("started", LOAD)[0]
+        run.window()
+        scale = started.get("scale") or 1
+
+        def click(name):
+            spot = started["rects"][name]
+            run.click(round(spot["x"] * scale), round(spot["y"] * scale))
+
+        # The listener's click in the advertisement comes first: had it been handed over, it
+        # would be the first address the handler got.
+        click("ad")
+        click("download")
+        check(wait_recorded(record, 1) == [STATION + "fixtures/probe.js?as=download"],
+              f"the default handler received {recorded(record)}")
+        click("attachment")
+        wait_recorded(record, 2)
+        click("popup")
+        wait_recorded(record, 3)
+        # Give a scripted hand-over or a download that was not cancelled time to show.
         time.sleep(2)
+        opened = recorded(record)
+        check(opened == [STATION + "fixtures/probe.js?as=download", attachment, popup],
+              f"the default handler received {opened}")
+        refusals = [line for line in run.log().splitlines() if line.startswith("velmora: refused to hand")]
+        check(any("no user gesture" in line for line in refusals), f"no refusal for want of a gesture: {refusals}")
+        check(any("a frame started it" in line for line in refusals), f"no refusal of the frame's download: {refusals}")
         saved = [str(path) for path in run.dir.rglob("velmora-*") if path.name.startswith(
-            ("velmora-blob", "velmora-data", "velmora-link", "velmora-attachment"))]
+            ("velmora-blob", "velmora-data", "velmora-link", "velmora-scripted", "velmora-ad", "velmora-attachment"))]
         check(saved == [], f"downloads were saved: {saved}")
         check(list(downloads_folder.iterdir()) == [], f"the Downloads folder holds {list(downloads_folder.iterdir())}")
     finally:
         other_site.shutdown()
         other_site.server_close()
+
+
+@case
+def another_site_frames_the_station(ctx):
+    """Another site that the window reached frames a page of the station: the frame's module calls
+    are refused as the other site's would be (nothing opens), its "greet" is answered. That site
+    can neither frame a page of the private origin nor send the window to one, with words of its
+    own for the offline page: the window never shows them, and nothing goes on to its address."""
+    run = ctx.run("to-foreign.html")
+    record = install_recorder(run)
+    other = f"http://127.0.0.1:{run.station.http_port}/"
+    calls = [{"label": "open", "cmd": "plugin:shell|open", "args": {"path": STATION + "framed-open"}},
+             {"label": "window title", "cmd": "plugin:window|title", "args": {}},
+             {"label": "greet", "cmd": "greet", "args": {"name": "Ada"}}]
+    run.station.publish("/foreign.json", {
+        "next": other + "fixtures/foreign.html", "stationFrame": STATION + "fixtures/frame-child.html",
+        "calls": calls, "privateOrigin": "velmora://localhost",
+        "framedTarget": other + "framed-offline-went-on", "topTarget": other + "offline-went-on"})
+    run.start()
+    framed = run.station.wait_report("framed-station", LOAD * 2)[0]
+    check("error" not in framed, f"the page failed: {framed.get('error')}")
+    expect = {"open": not_allowed("plugin:shell|open"), "window title": not_allowed("plugin:window|title"),
+              "greet": greeting("Ada")}
+    wrong = [f"{o['label']}: expected it {expect[o['label']].text}, got {o}" for o in framed["results"]
+             if not expect[o["label"]](o)]
+    check(len(framed["results"]) == len(calls) and not wrong, "\n".join(wrong) or f"results: {framed['results']}")
+
+    run.station.wait_report("still-here", LOAD)
+    # The offline page, had it loaded in the frame, would go on to its target after 5 s.
+    time.sleep(7)
+    shown = [page["href"] for page in pages_shown(run) if page["href"].startswith(OFFLINE_PAGE)]
+    check(shown == [], f"the window showed the offline page: {shown}")
+    tried = [address for _, address in navigations(run) if address.startswith(OFFLINE_PAGE)]
+    check(tried == [], f"the engine went on to navigate to the offline page: {tried}")
+    check(not any("licence" in page["text"] for page in pages_shown(run)), "the other site's words were shown")
+    went_on = [path for path in run.station.paths() if path.endswith("-went-on")]
+    check(went_on == [], f"a page of the private origin went on to the other site's address: {went_on}")
+    check(recorded(record) == [], f"the default handler received {recorded(record)}")
+
+
+@case
+def offline_other_site(ctx):
+    """A site other than the station that cannot be reached: the offline page names that site, not
+    the station, and tries it again only when the listener asks."""
+    run = ctx.run("to-foreign.html")
+    unreachable = "http://127.0.0.1:47999/news"  # nothing listens there
+    run.station.publish("/foreign.json", {"next": unreachable})
+    run.start()
+    page = wait_page(run, offline_page("unreachable"), "the offline page for another site")
+    query = parse_qs(urlsplit(page["href"]).query)
+    check(query["target"] == [unreachable], f"the page would retry {query['target']}")
+    check("127.0.0.1:47999 cannot be reached right now." in page["text"], f"the site is not named: {page['text']!r}")
+    check("station" not in page["text"].lower(), f"the page speaks of the station: {page['text']!r}")
+    check("Trying again by itself" not in page["text"], f"the page promises a retry: {page['text']!r}")
+    # Longer than the first automatic retry would wait (5 s): no second offline page, no retry.
+    time.sleep(8)
+    os.kill(run.proc.pid, signal.SIGUSR2)
+    time.sleep(3)
+    offline = [p for p in pages_shown(run) if p["href"].startswith(OFFLINE_PAGE)]
+    check(len(offline) == 1, f"the page tried again by itself: {[p['href'] for p in offline]}")
 
 
 # --- the window shell's modules ----------------------------------------------------------------------

@@ -39,6 +39,8 @@ namespace {
 
 WebKitWebExtension* extension = nullptr;
 std::string* bridge_script = nullptr;
+// The top-level document's origin, kept on its page: a frame's call is judged by it as well.
+constexpr char kTopOriginKey[] = "velmora-top-origin";
 
 // One document's end of the channel. The origin is read when the engine sets up the document's
 // script world, before any of the page's scripts could have touched the fresh global object;
@@ -173,6 +175,9 @@ void post(GPtrArray* arguments, gpointer data) {
     const char* url = webkit_frame_get_uri(frame);
     const std::string address = url != nullptr ? url : "";
     g_object_unref(frame);
+    // The page this frame sits in, as the engine reported it when its document was set up.
+    const auto* top_origin = static_cast<const char*>(g_object_get_data(G_OBJECT(page), kTopOriginKey));
+    const char* top_url = webkit_web_page_get_uri(page);
 
     // Everything that can refuse the call first, so that no half-built message is left behind.
     const std::string key = text_argument(argument[0], "the invoke key");
@@ -198,6 +203,8 @@ void post(GPtrArray* arguments, gpointer data) {
         g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, cmd.get(), TRUE),
         g_variant_new_string(caller->origin.c_str()),
         g_variant_new_string(address.c_str()),
+        g_variant_new_string(top_origin != nullptr ? top_origin : "null"),
+        g_variant_new_string(top_url != nullptr ? top_url : ""),
         g_variant_new_uint32(callback),
         g_variant_new_uint32(error),
         g_variant_new_maybe(G_VARIANT_TYPE_STRING, has_options ? g_variant_new_string(options.c_str()) : nullptr),
@@ -228,6 +235,9 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
     caller->page_id = webkit_web_page_get_id(page);
     g_weak_ref_init(&caller->frame, frame);
     caller->origin = jsc_value_is_string(origin) ? text_of(origin) : "null";
+    if (webkit_frame_is_main_frame(frame)) {
+      g_object_set_data_full(G_OBJECT(page), kTopOriginKey, g_strdup(caller->origin.c_str()), g_free);
+    }
 
     JSCValue* transport = jsc_value_new_object(context, nullptr, nullptr);
     JSCValue* post_function = jsc_value_new_function_variadic(
