@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -106,6 +108,66 @@ std::optional<ShortcutTarget> shortcut_target(const fs::path& file) {
 }
 
 bool running_under_wine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// What the windows of one process show: each top-level window with the texts of all its
+// descendants (a message box's text, a page's checkbox).
+struct ShownWindow {
+  HWND window = nullptr;
+  std::vector<std::pair<HWND, std::wstring>> texts;
+};
+
+BOOL CALLBACK collect_text(HWND child, LPARAM data) {
+  wchar_t text[512] = {};
+  GetWindowTextW(child, text, 512);
+  reinterpret_cast<ShownWindow*>(data)->texts.emplace_back(child, text);
+  return TRUE;
+}
+
+struct ProcessWindows {
+  DWORD process_id = 0;
+  std::vector<ShownWindow> found;
+};
+
+BOOL CALLBACK collect_window(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ProcessWindows*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->process_id || !IsWindowVisible(window)) return TRUE;
+  ShownWindow shown{window, {}};
+  EnumChildWindows(window, collect_text, reinterpret_cast<LPARAM>(&shown));
+  search->found.push_back(std::move(shown));
+  return TRUE;
+}
+
+std::vector<ShownWindow> windows_of(DWORD process_id) {
+  ProcessWindows search{process_id, {}};
+  EnumWindows(collect_window, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND child_showing(const ShownWindow& shown, std::wstring_view text) {
+  for (const auto& [child, child_text] : shown.texts) {
+    if (child_text.find(text) != std::wstring::npos) return child;
+  }
+  return nullptr;
+}
+
+// A runtime registration for the user, as the runtime's installer leaves it, for one test.
+class UserRuntimeRegistration {
+ public:
+  explicit UserRuntimeRegistration(const wchar_t* version) {
+    if (version != nullptr) {
+      RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"pv", REG_SZ, version,
+                      static_cast<DWORD>((std::wcslen(version) + 1) * sizeof(wchar_t)));
+    }
+  }
+  UserRuntimeRegistration(const UserRuntimeRegistration&) = delete;
+  UserRuntimeRegistration& operator=(const UserRuntimeRegistration&) = delete;
+  ~UserRuntimeRegistration() { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
+
+ private:
+  static constexpr wchar_t kKey[] = L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+};
 
 // A silent install or uninstall: it shows nothing that waits for a click, so it ends by itself.
 void run_silently(const std::wstring& program, const std::wstring& arguments = L"/S") {
@@ -217,6 +279,53 @@ TEST_F(Installer, InstallsSilentlyStartsUpgradesInPlaceAndUninstallsKeepingTheLi
   }
   std::error_code ignored;
   fs::remove(listening_data, ignored);
+}
+
+TEST_F(Installer, ClosesTheRunningProgramBeforeInstallingOverIt) {
+  // The program with the stand-in engine shows the real main window, which the installer finds.
+  testing::ProgramRun running(full_path(VELMORA_STANDIN_PROGRAM_PATH));
+  ASSERT_TRUE(running.started()) << testing::system_message(GetLastError());
+  constexpr wchar_t kTitle[] = L"Радио «Велмора»";
+  for (int tries = 0; tries < 1200 && testing::window_titled(kTitle, running.process_id()) == nullptr; ++tries) Sleep(100);
+  ASSERT_NE(testing::window_titled(kTitle, running.process_id()), nullptr) << "the program's window is up";
+
+  ASSERT_NO_FATAL_FAILURE(run_silently(installer_));
+  ASSERT_TRUE(running.wait(30'000)) << "the running program was closed";
+  EXPECT_EQ(running.exit_code(), 0u) << "as its close button closes it";
+  expect_installed();
+}
+
+// The listener's install, clicked through: the runtime's message appears exactly when no runtime
+// is registered, and then the finish page does not offer to start a program that cannot show.
+TEST_F(Installer, TellsWhereWindowsOffersTheWebView2RuntimeOnlyWhenItIsMissing) {
+  struct Case {
+    const wchar_t* registered;  // the per-user registration's version, or none
+    bool missing;
+  };
+  for (const Case& test : {Case{nullptr, true}, Case{L"0.0.0.0", true}, Case{L"120.0.2210.91", false}}) {
+    SCOPED_TRACE(test.registered == nullptr ? "no registration" : testing::narrow(test.registered));
+    const UserRuntimeRegistration registration(test.registered);
+    testing::ProgramRun installer(installer_);
+    ASSERT_TRUE(installer.started());
+    bool told = false;
+    std::optional<bool> offers_start;
+    for (int tries = 0; tries < 1200 && !offers_start; ++tries, Sleep(100)) {
+      for (const ShownWindow& shown : windows_of(installer.process_id())) {
+        if (child_showing(shown, L"needs the Microsoft Edge WebView2 Runtime") != nullptr) {
+          told = true;
+          EXPECT_NE(child_showing(shown, L"Windows Update offers it"), nullptr);
+          EXPECT_NE(child_showing(shown, L"https://developer.microsoft.com/microsoft-edge/webview2/"), nullptr);
+          PostMessageW(shown.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        } else if (const HWND start = child_showing(shown, L"Start Velmora Radio"); start != nullptr) {
+          offers_start = SendMessageW(start, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        }
+      }
+    }
+    ASSERT_TRUE(offers_start.has_value()) << "the finish page";
+    EXPECT_EQ(told, test.missing);
+    EXPECT_EQ(*offers_start, !test.missing);
+    // Installed by now; the finish page is left unanswered and ends with the installer.
+  }
 }
 
 TEST_F(Installer, CarriesTheProductVersionAndIcon) {
