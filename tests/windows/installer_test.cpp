@@ -225,11 +225,11 @@ class Installer : public ::testing::Test {
     EXPECT_EQ(registry_text(kUninstallKey, L"UninstallString"), L"\"" + (places_.install / L"Uninstall.exe").wstring() + L"\"");
     EXPECT_EQ(registry_text(kUninstallKey, L"QuietUninstallString"),
               L"\"" + (places_.install / L"Uninstall.exe").wstring() + L"\" /S");
-    // In KiB: the program, its loader and the uninstaller come to a few MiB.
+    // In KiB: the program (with its symbols, tens of MiB), its loader and the uninstaller.
     const std::optional<DWORD> size = registry_number(kUninstallKey, L"EstimatedSize");
     ASSERT_TRUE(size.has_value());
     EXPECT_GT(*size, 1024u);
-    EXPECT_LT(*size, 64u * 1024u);
+    EXPECT_LT(*size, 1024u * 1024u);
   }
 
   Places places_;
