@@ -137,7 +137,9 @@ Section "Uninstall"
   Delete "$INSTDIR\${PROGRAM_FILE}"
   Delete "$INSTDIR\${LOADER_FILE}"
   Delete "$INSTDIR\${UNINSTALLER_FILE}"
-  ; Only what the installer put there: the folder goes only when nothing else is left in it.
+  ; Only what the installer put there: the folder goes only when nothing else is left in it, and
+  ; not while it is this process's working folder.
+  SetOutPath "$TEMP"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ${If} $RemoveListeningData == ${BST_CHECKED}
