@@ -22,6 +22,8 @@ packages=(
   dpkg-dev lintian appstream iproute2
   # the Windows build and its tests
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
+  # the Windows installer
+  nsis
 )
 
 # The Windows build restores the WebView2 SDK by its package name with the .NET client while it
