@@ -5,6 +5,7 @@
 #include "app/config/app_config.hpp"
 #include "bridge/dispatch/module_registry.hpp"
 #include "frontend/asset_store.hpp"
+#include "shell/win32/controller_window_sync.hpp"
 #include "shell/win32/offline_fallback.hpp"
 #include "shell/win32/web_message_channel.hpp"
 
@@ -47,6 +48,8 @@ class WebView {
   // registered.
   void create(ICoreWebView2Environment* environment, HWND parent);
   void resize(const RECT& bounds);
+  // What the window procedure tells the engine: focus, moves, minimized or back.
+  ControllerWindowSync& window_sync() { return window_sync_; }
 
  private:
   HRESULT on_created(HRESULT result, ICoreWebView2Controller* controller);
@@ -68,6 +71,7 @@ class WebView {
   Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
   std::unique_ptr<OfflineFallback> offline_;
+  ControllerWindowSync window_sync_;
   std::size_t scripts_pending_ = 0;
   // The engine's handlers hold this weakly: a handler that runs after the web view is gone
   // finds it expired and does nothing.
