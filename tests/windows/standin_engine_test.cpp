@@ -275,7 +275,9 @@ TEST_F(StandInEngine, ThePrivateOriginIsFilteredForEveryFrameWhereTheRuntimeCan)
     }
     const std::vector<nlohmann::json> frame = events(record, "frame_response");
     EXPECT_EQ(frame.size(), each.with_source_kinds ? 1u : 0u) << each.runtime;
-    if (!frame.empty()) EXPECT_EQ(frame[0]["response"]["status"], 200) << "answered from the store";
+    if (!frame.empty()) {
+      EXPECT_EQ(frame[0]["response"]["status"], 200) << "answered from the store";
+    }
     // The start page itself is served either way.
     EXPECT_EQ(events(record, "response").size(), 2u) << each.runtime;
   }
