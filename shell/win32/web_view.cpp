@@ -6,6 +6,7 @@
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/message_loop_task.hpp"
+#include "shell/win32/private_origin_filter.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <shlwapi.h>
@@ -99,7 +100,7 @@ HRESULT WebView::on_created(HRESULT result, ICoreWebView2Controller* controller)
   RECT bounds{};
   GetClientRect(parent_, &bounds);
   controller_->put_Bounds(bounds);
-  controller_->put_IsVisible(TRUE);
+  window_sync_.attach(controller_.Get(), parent_);
 
   if (HRESULT step = configure(); FAILED(step)) {
     fail("the engine refused the web view's settings", step);
@@ -121,6 +122,8 @@ HRESULT WebView::configure() {
     return result;
   }
   if (result = settings->put_IsWebMessageEnabled(TRUE); FAILED(result)) return result;
+  // F12 and the context menu's Inspect open nothing in the shipped program, as on Linux.
+  if (result = settings->put_AreDevToolsEnabled(FALSE); FAILED(result)) return result;
   if (setup_.entry.userAgent) {
     const auto settings2 = later_interface<ICoreWebView2Settings2>(settings.Get(), IID_ICoreWebView2Settings2);
     if (settings2) settings2->put_UserAgent(utf16(*setup_.entry.userAgent).c_str());
@@ -136,7 +139,7 @@ HRESULT WebView::configure() {
 
 HRESULT WebView::subscribe() {
   EventRegistrationToken token{};
-  HRESULT result = view_->AddWebResourceRequestedFilter(kPrivateOriginFilter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  HRESULT result = add_private_origin_filter(view_.Get());
   if (FAILED(result)) return result;
   result = view_->add_WebResourceRequested(
       make_callback<ICoreWebView2WebResourceRequestedEventHandler>(

@@ -7,6 +7,7 @@
 #include "frontend/asset_store.hpp"
 #include "shell/common/handover_gate.hpp"
 #include "shell/common/recent_decisions.hpp"
+#include "shell/win32/controller_window_sync.hpp"
 #include "shell/win32/offline_fallback.hpp"
 #include "shell/win32/process_failure.hpp"
 #include "shell/win32/web_message_channel.hpp"
@@ -56,6 +57,8 @@ class WebView {
   // registered.
   void create(ICoreWebView2Environment* environment, HWND parent);
   void resize(const RECT& bounds);
+  // What the window procedure tells the engine: focus, moves, minimized or back.
+  ControllerWindowSync& window_sync() { return window_sync_; }
 
  private:
   HRESULT on_created(HRESULT result, ICoreWebView2Controller* controller);
@@ -81,6 +84,7 @@ class WebView {
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
   std::unique_ptr<OfflineFallback> offline_;
   std::unique_ptr<ProcessFailureWatch> failures_;
+  ControllerWindowSync window_sync_;
   std::size_t scripts_pending_ = 0;
   HandoverGate handovers_;
   // The top-level navigations, each with whether a user started it: a download that one of them

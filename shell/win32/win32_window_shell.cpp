@@ -16,6 +16,7 @@
 #include "shell/win32/wide_text.hpp"
 
 #include <objbase.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <exception>
@@ -60,6 +61,11 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
   }
   // Sizes are logical pixels on every monitor; without this Windows would stretch a bitmap.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  // The taskbar groups by this id, which the installer's shortcut carries too: a pinned shortcut
+  // and the running window then share one button. It counts only if set before any window exists;
+  // without it the taskbar merely groups less well, so a refusal is no reason to stop.
+  // https://learn.microsoft.com/en-us/windows/win32/shell/appids
+  SetCurrentProcessExplicitAppUserModelID(utf16(context.config.identifier).c_str());
   try {
     // The shell's own modules first, in their fixed order, with the opener beside them.
     Win32ModuleHosts hosts = make_win32_module_hosts();
@@ -177,6 +183,18 @@ void Win32WindowShell::create_window(const WindowConfig& entry) {
               [this](MainWindow& native, const RECT& client) {
                 if (Window* found = find(native); found != nullptr && found->web_view) found->web_view->resize(client);
               },
+          .focused =
+              [this](MainWindow& native) {
+                if (ControllerWindowSync* sync = window_sync_of(native)) sync->focus_received();
+              },
+          .moved =
+              [this](MainWindow& native) {
+                if (ControllerWindowSync* sync = window_sync_of(native)) sync->moved();
+              },
+          .minimized =
+              [this](MainWindow& native, bool minimized) {
+                if (ControllerWindowSync* sync = window_sync_of(native)) sync->minimized(minimized);
+              },
           .destroyed = [this](MainWindow& native) { on_window_destroyed(native); },
       });
   window.channel = std::make_unique<WebMessageChannel>(*bridge_, CallerLabels{entry.label, entry.label});
@@ -248,6 +266,11 @@ void Win32WindowShell::fail(std::string description) {
     if (!window.closed) window.native->hide();
   }
   PostQuitMessage(0);
+}
+
+ControllerWindowSync* Win32WindowShell::window_sync_of(const MainWindow& native) {
+  Window* found = find(native);
+  return found != nullptr && found->web_view ? &found->web_view->window_sync() : nullptr;
 }
 
 Win32WindowShell::Window* Win32WindowShell::find(const MainWindow& native) {

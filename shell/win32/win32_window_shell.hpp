@@ -56,6 +56,8 @@ class Win32WindowShell final : public WindowShell {
   void fail(std::string description);
   void on_window_destroyed(MainWindow& window);
   Window* find(const MainWindow& native);
+  // Where the window procedure's news for the engine go: null until the window has a web view.
+  ControllerWindowSync* window_sync_of(const MainWindow& native);
   bool raise(RunEvent::Kind kind);
 
   const AppContext& context_;

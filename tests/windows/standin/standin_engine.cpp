@@ -13,6 +13,7 @@
 
 #include <windows.h>
 #include <shlwapi.h>
+#include <shobjidl.h>
 #include <netlistmgr.h>
 #include <ocidl.h>
 #include <olectl.h>
@@ -113,6 +114,12 @@ class Settings final : public ComObject<StubICoreWebView2Settings> {
   }
   HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL enabled) override {
     record({{"event", "web_messages"}, {"enabled", enabled != FALSE}});
+    return S_OK;
+  }
+  // WebView2.idl, ICoreWebView2Settings::AreDevToolsEnabled: "whether the user is able to use the
+  // context menu or keyboard shortcuts to open the DevTools window. The default value is TRUE."
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL enabled) override {
+    record({{"event", "dev_tools"}, {"enabled", enabled != FALSE}});
     return S_OK;
   }
 };
@@ -458,11 +465,23 @@ bool matches(const std::wstring& filter, const std::string& uri) {
   return PathMatchSpecW(utf16(uri).c_str(), filter.c_str()) != FALSE;
 }
 
-class View final : public ComObject<StubICoreWebView2_4> {
+// The runtime the scenario asks for: by default one with ICoreWebView2_22 (1.0.2849 and later),
+// with VELMORA_STANDIN_RUNTIME=before-22 an older one. The interfaces between _4 and _22 are not
+// offered: the shell asks for none of them.
+bool offers_view22() { return environment("VELMORA_STANDIN_RUNTIME") != "before-22"; }
+
+std::initializer_list<const IID*> view_interfaces() {
+  static const std::initializer_list<const IID*> older = {&IID_ICoreWebView2, &IID_ICoreWebView2_2,
+                                                          &IID_ICoreWebView2_3, &IID_ICoreWebView2_4};
+  static const std::initializer_list<const IID*> later = {&IID_ICoreWebView2, &IID_ICoreWebView2_2,
+                                                          &IID_ICoreWebView2_3, &IID_ICoreWebView2_4,
+                                                          &IID_ICoreWebView2_22};
+  return offers_view22() ? later : older;
+}
+
+class View final : public ComObject<StubICoreWebView2_22> {
  public:
-  View()
-      : ComObject({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4}),
-        settings_(make<Settings>()) {}
+  View() : ComObject(view_interfaces()), settings_(make<Settings>()) {}
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override { return hand_out(settings_, settings); }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
@@ -480,9 +499,25 @@ class View final : public ComObject<StubICoreWebView2_4> {
     later([done, id] { done->Invoke(S_OK, id.c_str()); });
     return S_OK;
   }
+  // WebView2.idl, ICoreWebView2::AddWebResourceRequestedFilter: "does not behave as expected for
+  // iframes. It will cause the WebResourceRequested event to fire only for the main frame and its
+  // same-origin iframes."
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
     filters_.emplace_back(uri);
     record({{"event", "filter"}, {"uri", utf8(uri)}, {"context", static_cast<int>(context)}});
+    return S_OK;
+  }
+  // WebView2.idl, ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds: "returns
+  // E_INVALIDARG if requestSourceKinds equals to zero"; with the DOCUMENT kind, requests "from main
+  // page including dedicated workers, iframes" (COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS).
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
+    if (kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE) return E_INVALIDARG;
+    filters_.emplace_back(uri);
+    every_frame_ = every_frame_ || (kinds & COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT) != 0;
+    record({{"event", "filter"}, {"uri", utf8(uri)}, {"context", static_cast<int>(context)},
+            {"source_kinds", static_cast<int>(kinds)}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
@@ -574,16 +609,18 @@ class View final : public ComObject<StubICoreWebView2_4> {
   bool closed_ = false;
 
  private:
-  void request(const std::string& uri) {
+  // A request of the top document, or of a frame of another origin inside it, which only a filter
+  // added with the DOCUMENT source kind covers (see the filter calls above).
+  void request(const std::string& uri, bool from_other_origin_frame = false) {
     bool filtered = false;
     for (const std::wstring& filter : filters_) filtered = filtered || matches(filter, uri);
-    if (!filtered) {
-      record({{"event", "unfiltered"}, {"uri", uri}});
+    if (!filtered || (from_other_origin_frame && !every_frame_)) {
+      record({{"event", "unfiltered"}, {"uri", uri}, {"other_origin_frame", from_other_origin_frame}});
       return;
     }
     auto args = make<ResourceRequestedArgs>(uri);
     for (auto& handler : resource_requested_.list) handler->Invoke(this, args.Get());
-    nlohmann::json entry = {{"event", "response"}, {"uri", uri}};
+    nlohmann::json entry = {{"event", from_other_origin_frame ? "frame_response" : "response"}, {"uri", uri}};
     if (args->response_) entry["response"] = args->response_->describe();
     record(entry);
   }
@@ -772,6 +809,8 @@ class View final : public ComObject<StubICoreWebView2_4> {
     request(source_);
     request("http://velmora.localhost/assets/index-DdG3jFR9.js?v=2");
     request("https://elsewhere.example/index.html");
+    // A frame of another site on the start page, with a script of the private origin.
+    request("http://velmora.localhost/assets/index-DdG3jFR9.js", true);
 
     message(source_, call("greet", {{"name", "Ada"}}, 10, key));
     message(source_, call("greet", {{"name", "Eve"}}, 20, "wrong-key-0000000000"));
@@ -828,6 +867,7 @@ class View final : public ComObject<StubICoreWebView2_4> {
   std::vector<std::string> scripts_;
   std::vector<std::wstring> filters_;
   bool frames_watched_ = false;
+  bool every_frame_ = false;
   bool played_ = false;
   std::string offline_page_;
   bool refuse_scripts_ = false;
@@ -844,10 +884,10 @@ class View final : public ComObject<StubICoreWebView2_4> {
 
 class Controller final : public ComObject<StubICoreWebView2Controller4> {
  public:
-  explicit Controller(ComPtr<View> view)
+  Controller(ComPtr<View> view, HWND parent)
       : ComObject({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2, &IID_ICoreWebView2Controller3,
              &IID_ICoreWebView2Controller4}),
-        view_(std::move(view)) {}
+        view_(std::move(view)), parent_(parent) {}
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
     *view = view_.Get();
     view_->AddRef();
@@ -857,8 +897,26 @@ class Controller final : public ComObject<StubICoreWebView2Controller4> {
     record({{"event", "bounds"}, {"width", bounds.right - bounds.left}, {"height", bounds.bottom - bounds.top}});
     return S_OK;
   }
+  // WebView2.idl, ICoreWebView2Controller::IsVisible: "WebView2 as a child window does not get
+  // window messages when the top window is minimized or restored", so the host sets it FALSE on
+  // SIZE_MINIMIZED and TRUE on SIZE_RESTORED; hidden, the page is "not rendered" and throttled.
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
     record({{"event", "visible"}, {"visible", visible != FALSE}});
+    return S_OK;
+  }
+  // WebView2.idl, ICoreWebView2Controller::MoveFocus: "WebView gets focus"; the engine's child
+  // window takes the keyboard focus from its parent. For the Programmatic reason, "focus is set to
+  // previously focused element or the default element".
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    record({{"event", "move_focus"}, {"reason", static_cast<int>(reason)}});
+    return S_OK;
+  }
+  // WebView2.idl, ICoreWebView2Controller::NotifyParentWindowPositionChanged: "tells WebView that
+  // the main WebView parent (or any ancestor) HWND moved", separate from Bounds.
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    RECT frame{};
+    GetWindowRect(parent_, &frame);
+    record({{"event", "parent_moved"}, {"left", frame.left}, {"top", frame.top}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
@@ -873,6 +931,7 @@ class Controller final : public ComObject<StubICoreWebView2Controller4> {
 
  private:
   ComPtr<View> view_;
+  HWND parent_;
 };
 
 class Environment final : public ComObject<StubICoreWebView2Environment> {
@@ -897,7 +956,7 @@ class Environment final : public ComObject<StubICoreWebView2Environment> {
             {"parent_visible", IsWindowVisible(parent) != FALSE}});
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done(handler);
     ComPtr<ICoreWebView2Environment> self(this);
-    later([done, self] {
+    later([done, self, parent] {
       // A set-up failure of the engine's own, on request: the GPU process died, say.
       if (environment("VELMORA_STANDIN_FAIL") == "controller") {
         done->Invoke(HRESULT_FROM_WIN32(ERROR_INVALID_STATE), nullptr);
@@ -905,7 +964,7 @@ class Environment final : public ComObject<StubICoreWebView2Environment> {
       }
       auto view = make<View>();
       view->environment_ = self;
-      auto controller = make<Controller>(view);
+      auto controller = make<Controller>(view, parent);
       done->Invoke(S_OK, controller.Get());
     });
     return S_OK;
@@ -938,6 +997,15 @@ std::string option(ICoreWebView2EnvironmentOptions* options, HRESULT (STDMETHODC
   return text;
 }
 
+// The process's taskbar identity, as the shell set it before its first window.
+std::string app_user_model_id() {
+  PWSTR id = nullptr;
+  if (FAILED(GetCurrentProcessExplicitAppUserModelID(&id))) return "<none>";
+  std::string text = utf8(id);
+  CoTaskMemFree(id);
+  return text;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
@@ -951,7 +1019,9 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
           {"browser_arguments", option(options, &ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments)},
           {"language", option(options, &ICoreWebView2EnvironmentOptions::get_Language)},
           {"target_version", option(options, &ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion)},
-          {"apartment", CoInitializeEx(nullptr, COINIT_MULTITHREADED) == RPC_E_CHANGED_MODE ? "single" : "other"}});
+          {"apartment", CoInitializeEx(nullptr, COINIT_MULTITHREADED) == RPC_E_CHANGED_MODE ? "single" : "other"},
+          {"app_user_model_id", app_user_model_id()},
+          {"main_window_exists", FindWindowW(L"VelmoraRadioWindow", nullptr) != nullptr}});
   // No runtime on the machine, on request: the loader's answer when it finds none.
   if (environment("VELMORA_STANDIN_FAIL") == "environment") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   if (environment("VELMORA_STANDIN_SCENARIO") == "offline") {
