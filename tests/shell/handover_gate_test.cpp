@@ -54,7 +54,7 @@ TEST(HandoverGate, DecidesEachRequestByTheOneRule) {
        HandoverOutcome::untrusted_page},
       {"download of a mail address", download("mailto:ada@example.org"), HandoverOutcome::not_opened},
       {"download outside the scope", download("https://x"), HandoverOutcome::not_opened},
-      {"download failing the screen", download("https://velmora.radio/a b"), HandoverOutcome::not_opened},
+      {"download failing the screen", download("https://velmora.radio/a\x01/b"), HandoverOutcome::not_opened},
       {"clicked new window from any frame of any site", new_window("https://example.org/news"),
        HandoverOutcome::handed_over},
       {"clicked mail window", new_window("mailto:ada@example.org"), HandoverOutcome::handed_over},
