@@ -190,7 +190,8 @@ void GtkWindowShell::create_window_with_web_view(const WindowConfig& entry) {
   recover_from_web_process_faults(view);
   watch_pages_for_tests(view);
   show_window(window, entry, GTK_WIDGET(view));
-  webkit_web_view_load_uri(view, start_address(entry.url, kPrivateOriginValue).c_str());
+  webkit_web_view_load_uri(
+      view, first_address_for_tests(start_address(entry.url, kPrivateOriginValue), kPrivateOriginValue).c_str());
 }
 
 void GtkWindowShell::on_window_destroyed(GtkWidget* window) {

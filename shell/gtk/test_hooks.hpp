@@ -4,6 +4,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+#include <string_view>
+
 namespace velmora {
 
 // Writes one line to standard error for each page `view` finishes loading: "e2e-page " and a
@@ -20,6 +23,11 @@ struct MemoryCeiling {
 // The shipped program's ceiling is `shipped`. The end-to-end build takes a small one from
 // VELMORA_E2E_MEMORY_CEILING ("MiB:seconds"), so a test can see a leaking page ended.
 [[nodiscard]] MemoryCeiling memory_ceiling_for_tests(MemoryCeiling shipped);
+
+// The address the window loads first: `shipped` (the start page), or in the end-to-end build a page
+// of the private origin named by VELMORA_E2E_FIRST_PAGE ("/e2e/..."). Pages of other origins may not
+// send the window to the private origin, so a test reaches its local page only this way.
+[[nodiscard]] std::string first_address_for_tests(std::string shipped, std::string_view private_origin);
 
 // On SIGUSR2 the desktop's network monitor reports the network back, as it does when a cable is
 // plugged in again. (The engine's JavaScript runtime takes SIGUSR1 for itself.)

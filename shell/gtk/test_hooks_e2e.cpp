@@ -84,4 +84,10 @@ MemoryCeiling memory_ceiling_for_tests(MemoryCeiling shipped) {
   return {limit, poll};
 }
 
+std::string first_address_for_tests(std::string shipped, std::string_view private_origin) {
+  const char* path = g_getenv("VELMORA_E2E_FIRST_PAGE");
+  if (path == nullptr || !std::string_view(path).starts_with("/e2e/")) return shipped;
+  return std::string(private_origin) + path;
+}
+
 }  // namespace velmora

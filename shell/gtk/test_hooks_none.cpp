@@ -9,4 +9,6 @@ void listen_for_test_signals() {}
 
 MemoryCeiling memory_ceiling_for_tests(MemoryCeiling shipped) { return shipped; }
 
+std::string first_address_for_tests(std::string shipped, std::string_view) { return shipped; }
+
 }  // namespace velmora

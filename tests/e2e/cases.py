@@ -1011,7 +1011,7 @@ def event_calls():
         call("emit_to", "plugin:event|emit_to", {"target": "main", "event": "velmora-e2e:x"}, resolves(None)),
         call("a bad event name", "plugin:event|emit", {"event": "no spaces"},
              rejects("invalid args `event` for command `emit`: event names may hold only letters, digits, "
-                     "`-`, `/`, `:` and `_`, and may not be empty")),
+                     "`-`, `/`, `:` and `_`, at most 256 of them, and may not be empty")),
     ]
 
 
@@ -1231,10 +1231,11 @@ def file_drop(ctx):
 @case
 def private_origin_call(ctx):
     """A module call from a page of the private origin is classified as local by the real engine
-    and answered; the e2e build serves that page beside the start page."""
+    and answered; the e2e build serves that page beside the start page and, since no page of
+    another origin may send the window there, loads it first when the test asks."""
     run = ctx.run("calls.html")
-    run_calls(run, {"1": ([call("greet", "greet", {"name": "Ada"}, greeting("Ada"))],
-                          "velmora://localhost/e2e/local-call.html")})
+    run.env["VELMORA_E2E_FIRST_PAGE"] = "/e2e/local-call.html"
+    run.start()
     local = run.station.wait_report("local", LOAD)[0]
     check(local["href"] == "velmora://localhost/e2e/local-call.html", f"the call came from {local['href']}")
     check(local["state"] == "resolved" and local["value"] == WINDOW_TITLE,
