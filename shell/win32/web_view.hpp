@@ -29,6 +29,9 @@ struct WebViewSetup {
   // Given the engine's view once it is made, before the first navigation, for the shell's modules;
   // a failure ends the set-up.
   std::function<HRESULT(ICoreWebView2* view)> view_made;
+  // Makes a fresh environment and gives it to `done`, for one more try at the web view.
+  using EnvironmentMade = std::function<void(HRESULT result, ICoreWebView2Environment* environment)>;
+  std::function<void(EnvironmentMade done)> fresh_environment;
 };
 
 class WebView {
@@ -50,6 +53,8 @@ class WebView {
 
  private:
   HRESULT on_created(HRESULT result, ICoreWebView2Controller* controller);
+  // Whether a failed creation is tried once more, from a fresh environment.
+  bool retry_creation(HRESULT result);
   HRESULT configure();
   HRESULT subscribe();
   HRESULT register_scripts_then_navigate();
@@ -69,6 +74,7 @@ class WebView {
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
   std::unique_ptr<OfflineFallback> offline_;
   std::size_t scripts_pending_ = 0;
+  bool creation_retried_ = false;
   // The engine's handlers hold this weakly: a handler that runs after the web view is gone
   // finds it expired and does nothing.
   std::shared_ptr<WebView*> self_ = std::make_shared<WebView*>(this);

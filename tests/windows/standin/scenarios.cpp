@@ -28,13 +28,23 @@ Step done() {
   return [](View& view) { record({{"event", "done"}, {"source", view.source()}}); };
 }
 
+// The largest message the shell reads: four characters for each of the 16 MiB of a call's bytes,
+// and 64 KiB of framing.
+std::size_t velmora_max_web_message() { return 4 * 16 * 1024 * 1024 + 64 * 1024; }
+
 std::string station() { return normalized(environment("VELMORA_STANDIN_STATION")); }
 
-nlohmann::json call(const View& view, const char* cmd, nlohmann::json payload, std::uint32_t id,
+// A call as the transport posts it: one string, its members in the transport's order.
+nlohmann::json call(const View& view, const char* cmd, const nlohmann::json& payload, std::uint32_t id,
                     std::string key = {}) {
-  return nlohmann::json({{"invokeKey", key.empty() ? view.invoke_key() : key}, {"cmd", cmd}, {"callback", id},
-                         {"error", id + 1}, {"options", nullptr}, {"payload", payload.dump()}})
-      .dump();
+  nlohmann::ordered_json message;
+  message["invokeKey"] = key.empty() ? view.invoke_key() : key;
+  message["callback"] = id;
+  message["error"] = id + 1;
+  message["cmd"] = cmd;
+  message["options"] = nullptr;
+  message["payload"] = payload.dump();
+  return message.dump();
 }
 
 Outcome fails(COREWEBVIEW2_WEB_ERROR_STATUS status) { return {Outcome::Kind::fails, status, 0}; }
@@ -54,8 +64,13 @@ void play_visit(View& view) {
       [payload](View& page) {
         page.page_posts(call(page, "greet", {{"name", "Ada"}}, 10));
         page.page_posts(call(page, "greet", {{"name", "Eve"}}, 20, "wrong-key-0000000000"));
+        // No key at the key's place: dropped unread. The key, then no call: a console entry.
         page.page_posts("not a call");
         page.page_posts(nlohmann::json{{"not", "text"}});
+        page.page_posts(R"({"cmd":"greet","invokeKey":")" + page.invoke_key() + R"(","callback":21,"error":22})");
+        page.page_posts(R"({"invokeKey":")" + page.invoke_key() + R"(","callback":23,"error":24,)");
+        // A call larger than any call may be, answered with the limit.
+        page.page_posts(call(page, "greet", {{"name", std::string(velmora_max_web_message(), 'a')}}, 95));
         // The shell's modules, answered from the real window.
         page.page_posts(call(page, "plugin:app|name", nlohmann::json::object(), 50));
         std::uint32_t id = 51;
