@@ -6,6 +6,10 @@
 
 namespace velmora {
 
+// What the message of a failed build of the application begins with, before the error's own
+// description: to the user the program did not run, whatever step of the build failed.
+inline constexpr std::string_view kRunFailedPrefix = "error while running the application: ";
+
 // The exit code of every fatal start-up error.
 inline constexpr int kFatalExitCode = 101;
 

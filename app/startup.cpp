@@ -33,7 +33,7 @@ int run_application() {
   try {
     registrations.modules = make_app_module_registry(config.moduleSettings);
   } catch (const std::exception& failure) {
-    return report_fatal(std::string("Failed to build the application: ") + failure.what());
+    return report_fatal(std::string(kRunFailedPrefix) + failure.what());
   }
 
   // 3. The program's own command handler, which knows "greet".
@@ -67,7 +67,7 @@ int run_application() {
   //    the bridge gets this run's invoke key. Without a display there is nothing to show.
   BuildResult built = build_window_shell(context, std::move(registrations));
   if (const auto* failure = std::get_if<std::string>(&built)) {
-    return report_fatal("Failed to build the application: " + *failure);
+    return report_fatal(std::string(kRunFailedPrefix) + *failure);
   }
   WindowShell& shell = *std::get<std::unique_ptr<WindowShell>>(built);
 

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (reply.outcome == Reply::Outcome::failure && !std::get<nlohmann::json>(reply.value).is_string()) std::abort();
   // Whatever reached the system seam passed the open scope and the address screen first.
   for (const auto& request : *fixture.opener.requests) {
-    if (!scope.allows(request.address) || !passes_address_screen(request.address)) std::abort();
+    if (!scope.allows(request.address) || screened_address(request.address) != request.address) std::abort();
   }
   fixture.opener.requests->clear();
   return 0;

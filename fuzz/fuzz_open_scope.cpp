@@ -57,6 +57,17 @@ std::string decoded_once(const std::string& text) {
   return out;
 }
 
+// No C0 or C1 control, DEL, line or paragraph separator, or bidirectional control.
+bool has_no_refused_character(const icu::UnicodeString& text) {
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // No code point up to U+0020 and no DEL; for mail, no parameter named attach or attachment (any
 // case, blanks around the name) in the query as written or after any number of decodings.
 bool screen_in_words(const icu::UnicodeString& text, std::string_view bytes) {
@@ -98,6 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view input(reinterpret_cast<const char*>(bytes), size);
   const auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(input.data(), static_cast<int32_t>(input.size())));
   if (scope.allows(input) != rule_in_words(text)) std::abort();
-  if (passes_address_screen(input) != screen_in_words(text, input)) std::abort();
+  // What the screen hands over is printable ASCII with no space, asks for no attachment, and is
+  // its own screened form; an address with a refused character never passes.
+  if (const auto screened = screened_address(input)) {
+    for (const char c : *screened) {
+      if (c <= 0x20 || c >= 0x7F) std::abort();
+    }
+    if (!screen_in_words(icu::UnicodeString::fromUTF8(*screened), *screened)) std::abort();
+    if (screened_address(*screened) != screened) std::abort();
+    if (!has_no_refused_character(text)) std::abort();
+  }
   return 0;
 }

@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"
 runs="${FUZZ_RUNS:--1}"
 timeout="${FUZZ_TIMEOUT:-60}"
-all_targets=(dispatch_call url_pattern open_scope windows_quoting asset_request caller_address)
+all_targets=(dispatch_call url_pattern open_scope windows_quoting asset_request caller_address image_decoding)
 if [[ $# -gt 0 ]]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
 cmake --preset fuzz
@@ -37,8 +37,15 @@ for target in "${targets[@]}"; do
   scratch="$(mktemp -d)"
   log="$logs/${target}.log"
   echo "== fuzz_${target}: up to ${seconds} s$([[ $runs -ge 0 ]] && echo ", ${runs} executions")"
+  # The picture decoders run with tight limits, so that a decoding bomb is a finding: a picture
+  # within the bounds needs 64 MiB of pixels and its file at most 16 MiB; one allocation above
+  # 160 MiB, 640 MiB in all (sanitizers included) or 20 s for one file is a fault.
+  limits=(-timeout="$timeout" -rss_limit_mb=2048)
+  if [[ $target == image_decoding ]]; then
+    limits=(-timeout="$((timeout < 20 ? timeout : 20))" -rss_limit_mb=640 -malloc_limit_mb=160 -max_len=1048576)
+  fi
   status=0
-  "build/fuzz/fuzz/fuzz_${target}" -max_total_time="$seconds" -runs="$runs" -timeout="$timeout" -rss_limit_mb=2048 \
+  "build/fuzz/fuzz/fuzz_${target}" -max_total_time="$seconds" -runs="$runs" "${limits[@]}" \
     -print_final_stats=1 -artifact_prefix="$artifacts/${target}-" "$scratch" "fuzz/corpus/${target}" \
     >"$log" 2>&1 || status=$?
   rm -rf "$scratch"

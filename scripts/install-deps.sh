@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # libraries of the core
   libbrotli-dev nlohmann-json3-dev libicu-dev libpng-dev libglib2.0-dev
@@ -17,8 +17,13 @@ packages=(
   libx11-dev libxtst-dev xvfb xauth imagemagick xdotool openbox openssl python3 gstreamer1.0-tools dbus-x11 desktop-file-utils
   # a private session bus for the single-instance and media-control tests, and a client for it
   dbus-daemon libglib2.0-bin
+  # the Debian package and its checks: shared-library dependencies, lintian, AppStream's validator,
+  # and private networks for runs that must be offline
+  dpkg-dev lintian appstream iproute2
   # the Windows build and its tests
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
+  # the Windows installer
+  nsis
 )
 
 # The Windows build restores the WebView2 SDK by its package name with the .NET client while it

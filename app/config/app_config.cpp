@@ -20,7 +20,7 @@ WindowConfig main_window() {
 AppConfig make_app_config() {
   AppConfig config;
   config.displayName = "Velmora Radio";
-  config.version = "0.0.1";
+  config.version = VELMORA_VERSION;
   config.identifier = "qz.velmora.radio";
   config.app.windows = {main_window()};
   config.app.exposeGlobalApi = true;

@@ -37,8 +37,14 @@ void CommandBridge::dispatch_call(CommandCall& call, Responder responder) const 
 void CommandBridge::route(CommandCall& call, Responder& responder) const {
   const auto module_command = split_module_command(call.cmd);
   if (module_command) {
-    const CallOrigin origin = classifier_.classify(call.page_address);
-    auto permissions = table_->authorize(call.cmd, call.window_label, call.webview_label, origin);
+    auto permissions = table_->authorize(call.cmd, call.window_label, call.webview_label,
+                                         classifier_.classify(call.page_address));
+    // A frame acts inside the page it sits in: a module command needs the top-level document's
+    // grant as well as its own, so that no other site can frame a granted page and act through it.
+    if (permissions && call.top_page_address &&
+        !grants(call.cmd, call.window_label, call.webview_label, *call.top_page_address)) {
+      permissions.reset();
+    }
     if (!permissions && call.cmd != kChannelFetchCommand) {
       responder.reject_text("Command " + call.cmd + " not allowed by ACL");
       return;
@@ -57,6 +63,11 @@ void CommandBridge::route(CommandCall& call, Responder& responder) const {
   }
 
   if (!app_commands_(call, responder)) responder.reject_text("Command " + call.cmd + " not found");
+}
+
+bool CommandBridge::grants(std::string_view cmd, std::string_view window, std::string_view webview,
+                           std::string_view page_address) const {
+  return table_->authorize(cmd, window, webview, classifier_.classify(page_address)).has_value();
 }
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -24,6 +25,11 @@ class CommandBridge {
   // Settles the call at most once, or drops it without a reply when its invoke key is wrong. A
   // handler's exception that escapes unsettled rejects the call with its message.
   void dispatch_call(CommandCall& call, Responder responder) const;
+
+  // Whether the permission table grants module command `cmd` to a page at `page_address` in this
+  // window and web view: the shell's own test of which pages may hand addresses to the system.
+  [[nodiscard]] bool grants(std::string_view cmd, std::string_view window, std::string_view webview,
+                            std::string_view page_address) const;
 
   // For the window shell, which writes the key into the bridge script of every page.
   [[nodiscard]] const std::string& invoke_key() const { return invoke_key_; }

@@ -27,6 +27,9 @@ struct CommandCall {
   std::optional<nlohmann::json> options;
   std::string invoke_key;
   std::string page_address;
+  // The top-level document's address, as the engine reports it, when the call may come from a
+  // frame; nothing when the transport knows the caller is the top-level document itself.
+  std::optional<std::string> top_page_address;
   std::string window_label;
   std::string webview_label;
   // The permission entries that allowed a module command; filled in by the dispatcher, and

@@ -35,6 +35,15 @@ struct Lookup {
   std::optional<ArgumentFailure> failure;
 };
 
+// The member `key` of the options' "headers" record, if the call has one.
+const json* find_header(const CommandCall& call, std::string_view key) {
+  if (!call.options || !call.options->is_object()) return nullptr;
+  const auto headers = call.options->find("headers");
+  if (headers == call.options->end() || !headers->is_object()) return nullptr;
+  const auto member = headers->find(key);
+  return member == headers->end() ? nullptr : &*member;
+}
+
 Lookup find_member(const CommandCall& call, std::string_view key, Presence presence) {
   const std::string command = call.cmd;
   const auto fail = [&](const std::string& detail) {
@@ -43,8 +52,14 @@ Lookup find_member(const CommandCall& call, std::string_view key, Presence prese
   if (key.empty()) return fail("command " + command + " has an argument with no name with a non-optional value");
   const auto* object = std::get_if<json>(&call.payload);
   if (object == nullptr) {
-    return fail("command " + command + " expected a value for key " + std::string(key) +
-                " but the IPC call used a bytes payload");
+    // The bytes stand for the command's byte argument; the others travel as the call's headers.
+    const json* header = find_header(call, key);
+    if (header == nullptr) {
+      return fail("command " + command + " expected a value for key " + std::string(key) +
+                  " but the IPC call used a bytes payload");
+    }
+    if (header->is_null() && presence == Presence::optional) return {};
+    return Lookup{header, std::nullopt};
   }
   const auto member = object->is_object() ? object->find(key) : object->end();
   if (member == object->end()) {
@@ -157,6 +172,14 @@ Argument<std::vector<std::string>> read_text_list_argument(const CommandCall& ca
 
 Argument<RawBytes> read_byte_list_argument(const CommandCall& call, std::string_view key, Presence presence,
                                            std::string_view expected, std::size_t max_size) {
+  if (const auto* raw = std::get_if<RawBytes>(&call.payload)) {
+    if (raw->size() > max_size) {
+      return ArgumentFailure{invalid_args_text(key, call.cmd, "invalid length " + std::to_string(raw->size()) +
+                                                                  ", expected at most " + std::to_string(max_size) +
+                                                                  " bytes")};
+    }
+    return std::optional<RawBytes>(*raw);
+  }
   return read_with<RawBytes>(call, key, presence, [&](const json& value) -> Converted<RawBytes> {
     if (!value.is_array()) return Detail{type_mismatch(value, expected)};
     if (value.size() > max_size) {

@@ -59,8 +59,10 @@ using TextArgument = Argument<std::string>;
                                                                          std::string_view key, Presence presence,
                                                                          std::string_view expected);
 
-// A JSON array of integers from 0 to 255, as page scripts send bytes inside a record; at most
-// `max_size` of them ("invalid length N, expected at most M bytes" beyond).
+// Bytes: the whole payload when the page sent raw bytes (an ArrayBuffer or typed array), else a
+// JSON array of integers from 0 to 255 inside the record; at most `max_size` of them ("invalid
+// length N, expected at most M bytes" beyond). On a raw-bytes call every other argument is read
+// from the "headers" record of the call's options, where the page's script library puts them.
 [[nodiscard]] Argument<RawBytes> read_byte_list_argument(const CommandCall& call, std::string_view key,
                                                          Presence presence, std::string_view expected,
                                                          std::size_t max_size);

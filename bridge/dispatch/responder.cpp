@@ -1,6 +1,8 @@
 // Settles a call at most once.
 #include "bridge/dispatch/responder.hpp"
 
+#include "bridge/dispatch/text_excerpt.hpp"
+
 #include <atomic>
 #include <string>
 #include <utility>
@@ -28,8 +30,9 @@ void Responder::reject(nlohmann::json value) {
   settle({Reply::Outcome::failure, std::move(value)});
 }
 
+// Failure texts may quote what a page sent; however long that was, the reply stays short.
 void Responder::reject_text(std::string_view text) {
-  reject(nlohmann::json(std::string(text)));
+  reject(nlohmann::json(text_excerpt(text, kMaxFailureTextBytes)));
 }
 
 bool Responder::settled() const { return state_->settled.load(); }

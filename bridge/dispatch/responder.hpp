@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -18,6 +19,9 @@ struct Reply {
   // A failure is always JSON; a success may also be raw bytes.
   std::variant<nlohmann::json, RawBytes> value;
 };
+
+// The longest failure text reject_text passes on; longer ones end in "…".
+inline constexpr std::size_t kMaxFailureTextBytes = 1024;
 
 // Copies share one settlement, so a handler that hands its responder on still settles once.
 class Responder {

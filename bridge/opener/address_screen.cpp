@@ -1,9 +1,11 @@
-// Screens addresses for control characters, spaces and mail attachments after the open scope.
+// Screens addresses after the open scope and writes them out in the ASCII form handed over.
 #include "bridge/opener/address_screen.hpp"
 
+#include "bridge/acl/url.hpp"
 #include "frontend/text_decoding.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 namespace velmora {
@@ -20,6 +22,30 @@ bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
   return std::ranges::equal(text, lower, [](char a, char b) { return ascii_lower(a) == b; });
 }
 
+// The code point of a valid UTF-8 sequence.
+char32_t code_point(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence[0]);
+  if (sequence.size() == 1) return lead;
+  char32_t value = lead & (0x7F >> sequence.size());
+  for (std::size_t i = 1; i < sequence.size(); ++i) value = (value << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  return value;
+}
+
+bool is_refused_character(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E ||
+         c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Valid UTF-8 with no refused character.
+bool has_clean_characters(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Step step = utf8_step(text);
+    if (!step.valid || is_refused_character(code_point(text.substr(0, step.length)))) return false;
+    text.remove_prefix(step.length);
+  }
+  return true;
+}
+
 // Mail programs differ in how they split a query: RFC 6068 uses "&", some also take ";" or a
 // second "?". Splitting at all three, and trimming what some of them trim, errs on refusing.
 bool names_an_attachment(std::string_view query) {
@@ -34,24 +60,69 @@ bool names_an_attachment(std::string_view query) {
   }
 }
 
-// A program may decode the query before it splits it, and more than once; look at every form.
 bool asks_for_an_attachment(std::string_view address) {
-  if (!equals_ignoring_ascii_case(address.substr(0, 7), "mailto:")) return false;
   const std::size_t question = address.find('?');
-  if (question == std::string_view::npos) return false;
-  std::string query(address.substr(question + 1));
+  return question != std::string_view::npos && names_an_attachment(address.substr(question + 1));
+}
+
+// A program may decode the query before it splits it, and more than once; look at every form.
+// Each round makes the text shorter, so the rounds end.
+bool asks_for_an_attachment_in_any_form(std::string_view address) {
+  std::string form(address);
   while (true) {
-    if (names_an_attachment(query)) return true;
-    std::string decoded = percent_decode(query);
-    if (decoded == query) return false;
-    query = std::move(decoded);
+    if (asks_for_an_attachment(form)) return true;
+    std::string decoded = percent_decode(form);
+    if (decoded == form) return false;
+    form = std::move(decoded);
+  }
+}
+
+bool needs_escape(unsigned char byte) {
+  return byte <= 0x20 || byte >= 0x7F || byte == '"' || byte == '<' || byte == '>' || byte == '\\' || byte == '^' ||
+         byte == '`' || byte == '{' || byte == '|' || byte == '}';
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (needs_escape(byte)) {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
   }
 }
 
 }  // namespace
 
-bool passes_address_screen(std::string_view address) {
-  return std::ranges::none_of(address, is_control_or_space) && !asks_for_an_attachment(address);
+std::optional<std::string> screened_address(std::string_view address) {
+  if (!has_clean_characters(address)) return std::nullopt;
+  const std::optional<Url> url = parse_url(address);
+  if (!url || url->has_credentials) return std::nullopt;
+  const std::size_t colon = address.find(':');
+  std::string_view rest = address.substr(colon + 1);
+  std::string out = url->scheme + ":";
+  if (url->host && is_special_scheme(url->scheme)) {
+    // "//", the authority as written, then what follows it: the authority is replaced by the
+    // parser's serialisation of host and port.
+    while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+    rest.remove_prefix(std::min(rest.find_first_of("/\\?#"), rest.size()));
+    out += "//" + *url->host;
+    if (url->port) out += ":" + url->port_text();
+    if (rest.empty() || (rest.front() != '/' && rest.front() != '\\')) out += '/';
+  }
+  std::string tail(rest);
+  // In a web address a backslash before the query is a path separator, as the engine reads it.
+  if (is_special_scheme(url->scheme)) {
+    std::replace(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(std::min(tail.find_first_of("?#"), tail.size())),
+                 '\\', '/');
+  }
+  append_escaped(out, tail);
+  if (url->scheme == "mailto" && asks_for_an_attachment_in_any_form(out)) return std::nullopt;
+  return out;
 }
 
 }  // namespace velmora

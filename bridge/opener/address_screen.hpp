@@ -1,16 +1,26 @@
-// What the open scope's pattern does not look at: characters and mail parameters no handler should get.
+// What the open scope's pattern does not look at: characters and mail parameters no handler should
+// get, and the one clean form of the address that the handler does get.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmora {
 
-// Whether an address that passed the open scope may go on to the system. The pattern checks only
-// how an address begins, so this refuses what can hide behind a good beginning:
-// - a C0 control character, DEL or a space anywhere (a line break or a space can make a handler
-//   read a second address or a second argument; well-formed addresses encode them);
+// The address to hand the system for one that passed the open scope, or nothing to refuse it.
+// The pattern checks only how an address begins, so this refuses what can hide behind a good
+// beginning:
+// - bytes that are not UTF-8, C0 and C1 control characters and DEL (a line break can make a
+//   handler read a second address), U+2028 and U+2029, and the bidirectional controls (U+061C,
+//   U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which make a shown address read other
+//   than it is; raw or in any percent-decoded form;
+// - an address the URL parser refuses (a web address with a space in its host, say);
 // - a "mailto:" address with an "attach" or "attachment" parameter, in any letter case and
-//   percent-encoded or not, which asks some mail programs to attach a local file to the message.
-[[nodiscard]] bool passes_address_screen(std::string_view address);
+//   percent-encoded or not (the "?" too), which asks some mail programs to attach a local file.
+// What passes is handed over in ASCII: the scheme lower-cased, a web address's host in its ASCII
+// form as the URL parser serialises it, and every other byte outside printable ASCII, a space
+// ("tel:0800 123 456") and the characters `"<>\^`{|}` percent-encoded; existing escapes stay.
+[[nodiscard]] std::optional<std::string> screened_address(std::string_view address);
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "bridge/opener/windows_argument_quoting.hpp"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace velmora {
@@ -53,20 +54,23 @@ void ShellModule::open(const CommandCall& call, Responder& responder) const {
   if (const auto* failure = std::get_if<ArgumentFailure>(&with)) return responder.reject_text(failure->text);
 
   OpenRequest request;
-  request.address = std::move(*std::get<std::optional<std::string>>(path));
+  const std::string& address = *std::get<std::optional<std::string>>(path);
   if (const auto& given = std::get<std::optional<std::string>>(with)) {
     request.program = launch_program_for(*given);
     if (!request.program) {
       return responder.reject_text(invalid_args_text("with", call.cmd, "unknown program " + *given));
     }
-    request.windows_parameters = quote_windows_argument(request.address);
   }
 
-  // The pattern judges only how the address begins; the screen looks at the rest of it.
-  if (!scope_.allows(request.address) || !passes_address_screen(request.address)) {
+  // The pattern judges only how the address begins; the screen looks at the rest of it, and the
+  // handler gets the screen's clean ASCII form, never the page's own text.
+  std::optional<std::string> screened = scope_.allows(address) ? screened_address(address) : std::nullopt;
+  if (!screened) {
     return responder.reject_text("Scoped command argument at position 0 was found, but failed regex validation " +
                                  scope_.source());
   }
+  request.address = std::move(*screened);
+  if (request.program) request.windows_parameters = quote_windows_argument(request.address);
   if (const auto failure = opener_(request)) {
     return responder.reject_text("Scoped shell IO error: " + failure->message + " (os error " +
                                  std::to_string(failure->code) + ")");

@@ -34,10 +34,13 @@ std::optional<OpenFailure> open_address(const OpenRequest& request) {
   const std::optional<std::wstring> parameters = exact_utf16(parameters_text);
   if (!parameters) return failure_for(GetLastError());
 
-  // No mask (no process handle, the system's own error dialog not suppressed) and no owner window.
+  // No process handle and no owner window. The system shows no error dialog of its own
+  // (SEE_MASK_FLAG_NO_UI): the caller may be inside the engine's event handler, where a modal
+  // dialog would stall the engine, and the failure reaches the page as text anyway.
   // https://learn.microsoft.com/en-us/windows/win32/api/shellapi/ns-shellapi-shellexecuteinfow
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_FLAG_NO_UI;
   info.nShow = SW_SHOWNORMAL;
   info.lpFile = file->c_str();
   if (request.program) info.lpParameters = parameters->c_str();

@@ -1,10 +1,13 @@
-// Resolves a launch program's name to its .exe: App Paths registration, then the search path.
+// Resolves a launch program's name to its .exe: App Paths registration, then the absolute folders
+// of the search path.
 #include "bridge/opener/windows_launch_program.hpp"
 
 #include <windows.h>
 
 #include <array>
 #include <cwctype>
+#include <string_view>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -34,19 +37,53 @@ std::optional<std::wstring> registered_path(HKEY root, const std::wstring& key) 
   return path;
 }
 
+// A folder of PATH as the search takes it: absolute only. "." and relative entries would make the
+// current folder, which a download or a shared folder may have set, decide what runs.
+bool is_absolute_folder(std::wstring_view folder) {
+  const bool drive = folder.size() >= 3 && std::iswalpha(folder[0]) && folder[1] == L':' &&
+                     (folder[2] == L'\\' || folder[2] == L'/');
+  const bool unc = folder.size() >= 3 && folder[0] == L'\\' && folder[1] == L'\\';
+  return drive || unc;
+}
+
+std::vector<std::wstring> search_folders() {
+  std::wstring path(32767, L'\0');
+  path.resize(GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size())));
+  std::vector<std::wstring> folders;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(L';', start);
+    if (end == std::wstring::npos) end = path.size();
+    std::wstring folder = path.substr(start, end - start);
+    if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') folder = folder.substr(1, folder.size() - 2);
+    if (is_absolute_folder(folder)) folders.push_back(std::move(folder));
+    start = end + 1;
+  }
+  return folders;
+}
+
 // SearchPathW appends ".exe" only to a name without an extension, so "a.cmd" stays "a.cmd" and
-// the check on the result refuses it.
+// the check on the result refuses it. It is given one folder at a time: with no folder it would
+// look in the current folder and the program's own too.
 // https://learn.microsoft.com/en-us/windows/win32/api/processenv/nf-processenv-searchpathw
-std::optional<std::wstring> searched_path(const std::wstring& name) {
+std::optional<std::wstring> found_in(const std::wstring& folder, const std::wstring& name) {
   std::wstring path(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = SearchPathW(nullptr, name.c_str(), L".exe", static_cast<DWORD>(path.size()), path.data(), nullptr);
+    const DWORD length =
+        SearchPathW(folder.c_str(), name.c_str(), L".exe", static_cast<DWORD>(path.size()), path.data(), nullptr);
     if (length == 0) return std::nullopt;
     if (length < path.size()) {
       path.resize(length);
       return path;
     }
     path.resize(length);  // the length needed, terminating NUL included
+  }
+  return std::nullopt;
+}
+
+std::optional<std::wstring> searched_path(const std::wstring& name) {
+  for (const std::wstring& folder : search_folders()) {
+    if (auto path = found_in(folder, name)) return path;
   }
   return std::nullopt;
 }

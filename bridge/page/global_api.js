@@ -45,17 +45,28 @@
   const resources = freeze({
     close: (rid) => resourcesCommand("close", { rid }),
   });
-  // Bytes inside a record travel as an array of numbers from 0 to 255. Tags, not instanceof: a
-  // buffer made in another frame of the page has another constructor.
+  // An ArrayBuffer or typed array goes as the call's raw bytes (no JSON text of numbers, so the
+  // image module's own bounds are the ones that apply); the command's other arguments then travel
+  // as the call's headers. Tags, not instanceof: a buffer made in another frame has another
+  // constructor.
   const typeTag = Function.prototype.call.bind(Object.prototype.toString);
-  const byteList = (bytes) => {
+  const rawBytes = (bytes) => {
     if (typeTag(bytes) === "[object ArrayBuffer]") {
-      return Array.from(new Uint8Array(bytes));
+      return new Uint8Array(bytes);
     }
     if (ArrayBuffer.isView(bytes)) {
-      return Array.from(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
+      return new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     }
-    return bytes;
+    return null;
+  };
+  // Anything else (an Array of numbers, a wrong type) goes inside the record, where the host
+  // checks it byte by byte and names what is wrong.
+  const bytesCommand = (command, key, bytes, others = {}) => {
+    const raw = rawBytes(bytes);
+    if (raw === null) {
+      return imageCommand(command, { [key]: bytes, ...others });
+    }
+    return invoke(`plugin:image|${command}`, raw, { headers: others });
   };
   // A held picture: its resource id and what can be asked about it.
   const heldImage = (rid) => freeze({
@@ -65,12 +76,23 @@
     close: () => resources.close(rid),
   });
   const image = freeze({
-    fromRgba: async (rgba, width, height) => heldImage(await imageCommand("new", { rgba: byteList(rgba), width, height })),
-    fromBytes: async (bytes) => heldImage(await imageCommand("from_bytes", { bytes: byteList(bytes) })),
+    fromRgba: async (rgba, width, height) => heldImage(await bytesCommand("new", "rgba", rgba, { width, height })),
+    fromBytes: async (bytes) => heldImage(await bytesCommand("from_bytes", "bytes", bytes)),
     fromPath: async (text) => heldImage(await imageCommand("from_path", { path: text })),
     // An image object for a resource id the page already holds.
     fromRid: heldImage,
   });
+
+  // --- shell --------------------------------------------------------------------------------------
+  const shellCommand = module("shell");
+  const shell = freeze({
+    // Hands a web, mail or telephone address to the system's handler; `openWith` names a program.
+    open: (address, openWith = null) => shellCommand("open", { path: address, with: openWith }),
+  });
+
+  // --- greet --------------------------------------------------------------------------------------
+  // The program's own command, outside every module.
+  const greet = (name) => invoke("greet", { name });
 
   // --- event --------------------------------------------------------------------------------------
   const eventCommand = module("event");
@@ -153,7 +175,7 @@
   });
 
   Object.defineProperty(window, "__VELMORA__", {
-    value: freeze({ core, app, path, image, resources, event, window: currentWindow }),
+    value: freeze({ core, greet, app, path, image, resources, shell, event, window: currentWindow }),
     writable: false,
     configurable: false,
     enumerable: false,

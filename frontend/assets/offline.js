@@ -1,6 +1,7 @@
 // The offline page: says in one sentence what went wrong, with the engine's detail below it, and
 // tries the failed address again: on a click, when the desktop reports the network back, and by
 // itself at growing intervals, except after a refused certificate, which only the user retries.
+// A site other than the station (one a link led to) is named, and only the user retries it.
 (function () {
   "use strict";
 
@@ -20,6 +21,13 @@
     : "unreachable";
   const attempt = Math.min(Math.max(parseInt(params.get("attempt"), 10) || 0, 0), 16);
   const target = webAddress(params.get("target"));
+  const otherSite = params.get("site") === "other";
+  const siteName = target ? new URL(target).host : "The site";
+  const OTHER_SITE_SENTENCES = {
+    offline: SENTENCES.offline,
+    unreachable: `${siteName} cannot be reached right now.`,
+    certificate: `The security certificate of ${siteName} was refused, so no connection was made.`,
+  };
 
   function webAddress(text) {
     try {
@@ -44,7 +52,7 @@
     location.replace(target);
   }
 
-  document.getElementById("reason").textContent = SENTENCES[reason];
+  document.getElementById("reason").textContent = (otherSite ? OTHER_SITE_SENTENCES : SENTENCES)[reason];
   document.getElementById("detail").textContent = params.get("detail") || "";
   const button = document.getElementById("try-again");
   const status = document.getElementById("status");
@@ -56,6 +64,10 @@
   button.addEventListener("click", tryAgain);
   if (reason === "certificate") {
     status.textContent = "Try again once the problem is fixed; the connection is never made without a trusted certificate.";
+    return;
+  }
+  if (otherSite) {
+    status.textContent = "Try again when you are ready.";
     return;
   }
   const seconds = waitAfter(attempt) / 1000;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # A small demo station on loopback for scripts/run.sh --demo: its page over HTTPS with a generated
-# tone, a greeting through the bridge and a link for the user's browser.
+# tone, a greeting through the bridge and a link for the user's browser, and the reference's example
+# page, where every page command can be tried.
 #   station.py PORT CERT KEY
 import http.server
 import io
@@ -11,7 +12,9 @@ import sys
 import wave
 from pathlib import Path
 
-PAGE = (Path(__file__).resolve().parent / "index.html").read_bytes()
+HERE = Path(__file__).resolve().parent
+PAGE = (HERE / "index.html").read_bytes()
+EXAMPLE = HERE.parent.parent / "docs" / "example-station.html"
 
 
 def tone(seconds=4, rate=22050, pitch=440.0):
@@ -40,9 +43,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?")[0]
         if path == "/":
             return self.send(200, PAGE, "text/html; charset=utf-8")
+        if path == "/example-station.html":
+            # Read at each request, so that an edited example is tried without a restart.
+            return self.send(200, EXAMPLE.read_bytes(), "text/html; charset=utf-8")
         if path == "/tone.wav":
             return self.send(200, TONE, "audio/wav")
-        self.send(404, b"The demo station has only its front page.", "text/plain")
+        self.send(404, b"The demo station has only its front page and the example page.", "text/plain")
 
     def send(self, status, body, kind):
         ranged = self.headers.get("Range", "")

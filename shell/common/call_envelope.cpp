@@ -1,6 +1,7 @@
 // Opening a call: the key, then the limits, then the JSON, each before the next is looked at.
 #include "shell/common/call_envelope.hpp"
 
+#include "bridge/dispatch/text_excerpt.hpp"
 #include "bridge/key/invoke_key.hpp"
 #include "shell/common/json_depth.hpp"
 
@@ -13,25 +14,24 @@ struct Refusal {
   RefusedCall call;
 };
 
-// Failure texts quote the name as sent; it reaches the page as JSON, which replaces bad UTF-8.
-[[noreturn]] void over_limit(std::string_view cmd, std::string what) {
-  throw Refusal{{RefusedCall::Kind::over_limit,
-                 "Command " + std::string(cmd) + " refused: its " + std::move(what)}};
-}
+[[noreturn]] void over_limit(std::string text) { throw Refusal{{RefusedCall::Kind::over_limit, std::move(text)}}; }
 
+// The decoder's message may quote a whole token of the page's text: it keeps only its start.
+constexpr std::size_t kMaxDecodingMessageBytes = 200;
+
+// Failure texts quote the name as sent (within its limit); it reaches the page as JSON, which
+// replaces bad UTF-8.
 nlohmann::json parse_json(std::string_view cmd, std::string_view text, std::string_view what) {
-  if (text.size() > kMaxCallPayloadBytes) {
-    over_limit(cmd, std::string(what) + " hold " + std::to_string(text.size()) +
-                        " bytes, more than the limit of " + std::to_string(kMaxCallPayloadBytes));
-  }
+  if (text.size() > kMaxCallPayloadBytes) over_limit(call_part_over_limit_text(cmd, what, text.size()));
   if (!json_depth_within(text, kMaxCallJsonDepth)) {
-    over_limit(cmd, std::string(what) + " nest deeper than the limit of " +
-                        std::to_string(kMaxCallJsonDepth) + " levels");
+    over_limit("Command " + std::string(cmd) + " refused: its " + std::string(what) + " nest deeper than the limit of " +
+               std::to_string(kMaxCallJsonDepth) + " levels");
   }
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& failure) {
-    throw Refusal{{RefusedCall::Kind::undecodable, std::string(what) + ": " + failure.what()}};
+    throw Refusal{{RefusedCall::Kind::undecodable,
+                   std::string(what) + ": " + text_excerpt(failure.what(), kMaxDecodingMessageBytes)}};
   }
 }
 
@@ -39,10 +39,8 @@ Payload payload_of(const CallEnvelope& envelope) {
   if (envelope.encoding == PayloadEncoding::json) {
     return parse_json(envelope.cmd, envelope.payload, "arguments");
   }
-  if (envelope.payload.size() > kMaxCallPayloadBytes) {
-    over_limit(envelope.cmd, "arguments hold " + std::to_string(envelope.payload.size()) +
-                                 " bytes, more than the limit of " +
-                                 std::to_string(kMaxCallPayloadBytes));
+  if (envelope.payload.size() > kMaxCallBytesPayload) {
+    over_limit(call_part_over_limit_text(envelope.cmd, "arguments", envelope.payload.size(), kMaxCallBytesPayload));
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(envelope.payload.data());
   return RawBytes(bytes, bytes + envelope.payload.size());
@@ -56,6 +54,7 @@ OpenedCall open_call(const CallEnvelope& envelope, std::string_view run_key,
     return DroppedCall{};
   }
   try {
+    if (envelope.cmd.size() > kMaxCommandNameBytes) over_limit(command_name_over_limit_text(envelope.cmd.size()));
     CommandCall call;
     call.cmd = std::string(envelope.cmd);
     call.payload = payload_of(envelope);

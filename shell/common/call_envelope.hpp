@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_call.hpp"
+#include "shell/common/call_limits.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +12,6 @@
 #include <variant>
 
 namespace velmora {
-
-// The largest arguments (JSON text or raw bytes) and options text that one call may carry: far
-// above anything a command of this program reads, far below what would stall the event loop.
-inline constexpr std::size_t kMaxCallPayloadBytes = 16 * 1024 * 1024;
-// How deep arrays and objects may nest in a call's JSON. Deeper input is refused unparsed.
-inline constexpr std::size_t kMaxCallJsonDepth = 128;
 
 // How the bridge script sent the arguments: JSON text, or an ArrayBuffer, typed array or Array as
 // raw bytes.

@@ -2,6 +2,8 @@
 // shows the offline page instead of the engine's own error, what that page says, and its address.
 #include "shell/common/offline_page.hpp"
 
+#include "shell/common/page_address.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -14,10 +16,6 @@ constexpr std::string_view kAttemptParameter = "attempt=";
 // Past this the page waits its longest anyway; the bound keeps the number small.
 constexpr int kMaxAttempt = 100;
 
-bool is_web_address(std::string_view address) {
-  return address.starts_with("https://") || address.starts_with("http://");
-}
-
 std::string_view reason_name(OfflineReason reason) {
   switch (reason) {
     case OfflineReason::offline:
@@ -28,28 +26,6 @@ std::string_view reason_name(OfflineReason reason) {
       break;
   }
   return "unreachable";
-}
-
-// RFC 3986 unreserved characters stay; every other byte is percent-encoded, so no value can end
-// its parameter early or smuggle in another one.
-std::string percent_encode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                            byte == '_' || byte == '~';
-    if (unreserved) {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 0x0F];
-    }
-  }
-  return encoded;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "shell/common/web_message_envelope.hpp"
 
 #include "bridge/key/invoke_key.hpp"
+#include "shell/common/base64.hpp"
 #include "shell/common/call_reply.hpp"
 
 #include <nlohmann/json.hpp>
@@ -46,7 +47,8 @@ std::string size_refusal(std::size_t length) {
          std::to_string(kMaxWebMessageBytes);
 }
 
-// The framing nests two levels at most (the byte array); deeper input is no message of ours.
+// The framing is a flat object; one level more lets a member of the wrong type be named in the
+// refusal, and deeper input is no message of ours.
 nlohmann::json parse_framing(std::string_view text) {
   const nlohmann::json::parser_callback_t shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
     if (depth > 2) throw NotACall{"message nested deeper than a call"};
@@ -81,17 +83,11 @@ std::uint32_t reply_id(const nlohmann::json& object, const char* name) {
   return value.get<std::uint32_t>();
 }
 
-std::string bytes_of(const nlohmann::json& values) {
-  if (!values.is_array()) throw NotACall{"`bytes` is not an array"};
-  std::string bytes;
-  bytes.reserve(values.size());
-  for (const nlohmann::json& value : values) {
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) {
-      throw NotACall{"`bytes` holds a value that is not a byte"};
-    }
-    bytes.push_back(static_cast<char>(value.get<std::uint8_t>()));
-  }
-  return bytes;
+std::string bytes_of(const nlohmann::json& value) {
+  if (!value.is_string()) throw NotACall{"`bytes` is not a base64 text"};
+  std::optional<std::string> bytes = base64_decode(value.get_ref<const std::string&>());
+  if (!bytes) throw NotACall{"`bytes` is not valid base64"};
+  return std::move(*bytes);
 }
 
 }  // namespace
@@ -136,12 +132,7 @@ WebMessageCall open_web_message(std::string_view message, std::string_view run_k
 std::string web_message_reply(const Reply& reply, std::uint32_t callback) {
   const EncodedReply encoded = encode_reply(reply);
   nlohmann::json message = {{"velmoraReply", callback}, {"kind", static_cast<int>(encoded.kind)}};
-  if (encoded.kind == ReplyKind::resolved_bytes) {
-    message["body"] = nlohmann::json::array();
-    for (const char byte : encoded.body) message["body"].push_back(static_cast<std::uint8_t>(byte));
-  } else {
-    message["body"] = encoded.body;
-  }
+  message["body"] = encoded.kind == ReplyKind::resolved_bytes ? base64_encode(encoded.body) : encoded.body;
   return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

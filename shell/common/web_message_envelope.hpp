@@ -3,22 +3,26 @@
 #pragma once
 
 #include "bridge/dispatch/responder.hpp"
+#include "shell/common/base64.hpp"
 #include "shell/common/call_envelope.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace velmora {
 
-// The whole message may hold the largest payload as byte values (up to four characters a byte)
-// besides its other members; anything larger is no message of the bridge.
-inline constexpr std::size_t kMaxWebMessageBytes = 4 * kMaxCallPayloadBytes + 64 * 1024;
+// The whole message may hold the largest raw-bytes payload in base64, or the largest JSON text
+// escaped (up to four characters a byte), besides its other members; anything larger is no
+// message of the bridge.
+inline constexpr std::size_t kMaxWebMessageBytes =
+    std::max(base64_length(kMaxCallBytesPayload), 4 * kMaxCallPayloadBytes) + 64 * 1024;
 
 // `message` is the text the transport posted: a JSON object that begins with "invokeKey" and then
 // "callback" and "error" (in that order, so both are found without parsing), followed by "cmd",
-// "options" (JSON text or null), and the arguments as "payload" (JSON text) or "bytes" (an array
-// of byte values). The key is compared first, in constant time at its fixed place: a message
+// "options" (JSON text or null), and the arguments as "payload" (JSON text) or "bytes" (raw
+// bytes in base64). The key is compared first, in constant time at its fixed place: a message
 // without the run's key there is dropped unread. The size comes next (an oversized call is
 // refused with the limit's text), then the framing; the call inside is then opened as every
 // transport opens it. `page_address` is the sender's address as the engine reports it. A message
@@ -41,7 +45,7 @@ struct WebMessageCall {
 inline constexpr std::size_t kWebMessageHeadLength = 256;
 
 // The settlement for the transport: {"velmoraReply": callback, "kind": 0, 1 or 2, "body": JSON
-// text, or byte values for kind 2}.
+// text, or the bytes in base64 for kind 2}.
 [[nodiscard]] std::string web_message_reply(const Reply& reply, std::uint32_t callback);
 
 }  // namespace velmora

@@ -37,9 +37,10 @@ std::string_view bytes_at(GVariant* tuple, gsize index, GVariantPtr& holder) {
 
 // The message's members stay in its own buffer; the envelope only points into it.
 struct ReceivedCall {
-  GVariantPtr key, cmd, origin, url, options, payload;
+  GVariantPtr key, cmd, origin, url, top_origin, top_url, options, payload;
   CallEnvelope envelope;
   FrameReport frame;
+  FrameReport top;
 };
 
 ReceivedCall read_message(GVariant* parameters) {
@@ -49,17 +50,19 @@ ReceivedCall read_message(GVariant* parameters) {
   call.envelope.cmd = bytes_at(parameters, 1, call.cmd);
   call.frame.origin = text_at(parameters, 2, call.origin);
   call.frame.url = text_at(parameters, 3, call.url);
-  call.envelope.callback = g_variant_get_uint32(GVariantPtr(g_variant_get_child_value(parameters, 4)).get());
-  call.envelope.error = g_variant_get_uint32(GVariantPtr(g_variant_get_child_value(parameters, 5)).get());
-  call.options.reset(g_variant_get_child_value(parameters, 6));
+  call.top.origin = text_at(parameters, 4, call.top_origin);
+  call.top.url = text_at(parameters, 5, call.top_url);
+  call.envelope.callback = g_variant_get_uint32(GVariantPtr(g_variant_get_child_value(parameters, 6)).get());
+  call.envelope.error = g_variant_get_uint32(GVariantPtr(g_variant_get_child_value(parameters, 7)).get());
+  call.options.reset(g_variant_get_child_value(parameters, 8));
   if (GVariantPtr text{g_variant_get_maybe(call.options.get())}) {
     gsize length = 0;
     const char* options = g_variant_get_string(text.get(), &length);
     call.envelope.options = std::string_view(options, length);  // lives in call.options
   }
-  const bool bytes = g_variant_get_boolean(GVariantPtr(g_variant_get_child_value(parameters, 7)).get());
+  const bool bytes = g_variant_get_boolean(GVariantPtr(g_variant_get_child_value(parameters, 9)).get());
   call.envelope.encoding = bytes ? PayloadEncoding::bytes : PayloadEncoding::json;
-  call.envelope.payload = bytes_at(parameters, 8, call.payload);
+  call.envelope.payload = bytes_at(parameters, 10, call.payload);
   return call;
 }
 
@@ -154,6 +157,8 @@ void CallChannel::handle(WebKitWebView* view, WebKitUserMessage* message, const 
     pending->reply({Reply::Outcome::failure, nlohmann::json(text)});
     return;
   }
+  // Every document carries the bridge, frames included: the page around the caller counts too.
+  std::get<CommandCall>(opened).top_page_address = calling_page_address(received.top);
   bridge_.dispatch_call(std::get<CommandCall>(opened),
                         Responder([pending](const Reply& reply) { pending->reply(reply); }));
 }

@@ -4,11 +4,11 @@
 namespace velmora {
 
 // Web process to view, with a reply: (invoke key, command name, the calling document's origin as
-// the engine reports it, its address, callback id, error id, options JSON text or nothing,
+// the engine reports it, its address, the top-level document's origin and address, callback id, error id, options JSON text or nothing,
 // whether the payload is raw bytes, the payload: JSON text or the bytes). The command name
 // travels as bytes, so that it arrives exactly as the page wrote it, even with a NUL inside.
 inline constexpr char kCallMessageName[] = "velmora-call";
-inline constexpr char kCallMessageType[] = "(sayssuumsbay)";
+inline constexpr char kCallMessageType[] = "(sayssssuumsbay)";
 
 // The reply: (ReplyKind as a byte, the body). A call the host drops gets no reply at all; the
 // engine then answers the web process with an error of its own, which the bridge takes as

@@ -4,6 +4,7 @@
 #include "shell/gtk/gtk_event_sink.hpp"
 #include "shell/gtk/gtk_window_host.hpp"
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -12,15 +13,27 @@ namespace {
 
 struct TrackedView {
   std::string label;
-  std::shared_ptr<EventRouter> events;
+  std::shared_ptr<PageDocuments> documents;
 };
 
-// The listeners belonged to the old document, whose handlers are gone with it.
+// The listeners and images belonged to the old document, whose scripts are gone with it.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     const auto& tracked = *static_cast<TrackedView*>(data);
-    tracked.events->forget_webview(tracked.label);
+    tracked.documents->document_gone(tracked.label);
   }
+}
+
+// The default main context's idle sources may be added from any thread.
+// https://docs.gtk.org/glib/func.idle_add_full.html
+void post_to_main_thread(std::function<void()> work) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(work)), +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 }  // namespace
@@ -35,11 +48,13 @@ GtkModuleHosts make_gtk_module_hosts() {
               .windows = std::make_shared<GtkWindowHost>(windows),
               .events = std::move(events),
               .dropped_files = std::move(dropped),
+              .documents = std::make_shared<PageDocuments>(),
+              .post_to_main_thread = post_to_main_thread,
           }};
 }
 
 void track_window(const GtkModuleHosts& hosts, GtkWindowRecord record) {
-  auto* tracked = new TrackedView{record.label, hosts.standard.events};
+  auto* tracked = new TrackedView{record.label, hosts.standard.documents};
   g_signal_connect_data(record.view, "load-changed", G_CALLBACK(on_load_changed), tracked,
                         +[](gpointer data, GClosure*) { delete static_cast<TrackedView*>(data); },
                         GConnectFlags{});
@@ -49,10 +64,10 @@ void track_window(const GtkModuleHosts& hosts, GtkWindowRecord record) {
                          [gone = GTK_WINDOW(window)](const GtkWindowRecord& r) { return r.window == gone; });
                    }),
                    hosts.windows.get());
-  auto* closing = new TrackedView{record.label, hosts.standard.events};
+  auto* closing = new TrackedView{record.label, hosts.standard.documents};
   g_signal_connect_data(record.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                           const auto& gone = *static_cast<TrackedView*>(data);
-                          gone.events->forget_webview(gone.label);
+                          gone.documents->document_gone(gone.label);
                         }),
                         closing, +[](gpointer data, GClosure*) { delete static_cast<TrackedView*>(data); },
                         GConnectFlags{});

@@ -18,7 +18,7 @@ struct GtkModuleHosts {
 [[nodiscard]] GtkModuleHosts make_gtk_module_hosts();
 
 // Makes a new window and its web view known to the modules until the window is destroyed; a new
-// document in the view starts with no event listeners.
+// document in the view starts with no event listeners and no images.
 void track_window(const GtkModuleHosts& hosts, GtkWindowRecord record);
 
 }  // namespace velmora

@@ -8,7 +8,7 @@
 #include "shell/gtk/application_instance.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
-#include "shell/gtk/download_handover.hpp"
+#include "shell/gtk/engine_fault_recovery.hpp"
 #include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
@@ -37,6 +37,15 @@ OriginClassifier private_origin_classifier() {
 // build tree (both set by CMake, relative to the program's folder).
 constexpr std::string_view kExtensionFolders[] = {VELMORA_WEB_EXTENSION_INSTALLED,
                                                   VELMORA_WEB_EXTENSION_BUILT};
+
+// The pages whose downloads may reach the user's browser: those that may hand addresses to the
+// system themselves (the station and the private origin), in the program's first window.
+HandoverGate::TrustedPage downloads_allowed_from(const CommandBridge& bridge, const AppContext& context) {
+  const std::string label = context.config.app.windows.front().label;
+  return [&bridge, label](std::string_view page) {
+    return bridge.grants("plugin:shell|open", label, label, page);
+  };
+}
 
 std::string no_display_error() {
   const char* display = g_getenv("DISPLAY");
@@ -96,6 +105,7 @@ GtkWindowShell::GtkWindowShell(const AppContext& context, std::unique_ptr<Comman
       on_run_event_(std::move(on_run_event)),
       module_hosts_(std::move(module_hosts)),
       channel_(*bridge_),
+      handovers_(HandoverGate(bridge_->modules(), downloads_allowed_from(*bridge_, context))),
       instance_(std::move(instance)) {
   // A later start asked for the window: restore it from the taskbar and give it the focus.
   instance_->on_activate([this] {
@@ -155,7 +165,7 @@ WebKitWebContext* GtkWindowShell::web_context() {
     web_context_ = make_web_context(ensure_data_folder(context_.config.identifier), context_.assets,
                                     web_extension_folder(kExtensionFolders, VELMORA_WEB_EXTENSION_LIBRARY),
                                     bridge_script(bridge), context_.config.identifier);
-    hand_downloads_to_browser(web_context_.get(), make_system_opener());
+    handovers_.watch_downloads(web_context_.get());
   }
   return web_context_.get();
 }
@@ -174,8 +184,10 @@ void GtkWindowShell::create_window_with_web_view(const WindowConfig& entry) {
       document_start_scripts(context_.config.app.exposeGlobalApi, module_scripts),
       {entry.label, module_hosts_.drops});
   channel_.add_caller(view, {entry.label, entry.label});
+  handovers_.watch_view(view);
   track_window(module_hosts_, {entry.label, window, view, entry.maximizable, entry.minimizable});
   show_offline_page_on_failure(view);
+  recover_from_web_process_faults(view);
   watch_pages_for_tests(view);
   show_window(window, entry, GTK_WIDGET(view));
   webkit_web_view_load_uri(view, start_address(entry.url, kPrivateOriginValue).c_str());

@@ -4,6 +4,7 @@
 #include "bridge/dispatch/command_bridge.hpp"
 #include "shell/gtk/application_instance.hpp"
 #include "shell/gtk/call_channel.hpp"
+#include "shell/gtk/engine_handovers.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/window_shell.hpp"
@@ -39,6 +40,7 @@ class GtkWindowShell final : public WindowShell {
   GtkModuleHosts module_hosts_;
   // Declared before the engine context and the views, whose signals point at it.
   CallChannel channel_;
+  EngineHandovers handovers_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::vector<GtkWidget*> windows_;
   // Owns the identifier on the session bus and the profile's lock until the program ends.

@@ -1,8 +1,10 @@
 // The offline page in place of the engine's error, for navigations of the window that fail.
 #include "shell/gtk/offline_fallback.hpp"
 
-#include "shell/common/offline_page.hpp"
+#include "shell/common/offline_site.hpp"
 #include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/committed_page.hpp"
+#include "velmora/station.hpp"
 
 #include <gio/gio.h>
 
@@ -47,15 +49,6 @@ LoadFailureCause cause_of(const GError* error) {
   return LoadFailureCause::other;
 }
 
-// The committed page: during a failed navigation the view's active address is already the
-// failing one, but the page on screen, and in the history, is still this.
-std::string current_page(WebKitWebView* view) {
-  WebKitBackForwardListItem* item =
-      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
-  const char* address = item != nullptr ? webkit_back_forward_list_item_get_uri(item) : nullptr;
-  return address != nullptr ? address : "";
-}
-
 void run_in_page(WebKitWebView* view, const std::string& script) {
   webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -68,9 +61,10 @@ bool show_offline_page(WebKitWebView* view, const LoadFailure& failure) {
   if (!reason) {
     return false;
   }
-  const std::string current = current_page(view);
-  const std::string address = offline_page_address(
-      kPrivateOriginValue, *reason, failure, next_offline_attempt(current, kPrivateOriginValue));
+  const std::string current = committed_page(view);
+  const std::string address = offline_page_address_for_site(
+      kPrivateOriginValue, kStationUrl, *reason, failure,
+      next_offline_attempt(current, kPrivateOriginValue));
   // Over the start page or an earlier offline page the offline page takes their place, so
   // failing again and again never grows the history; over a page of the station it is a new
   // entry, which the retry then replaces with the page that failed.
@@ -122,7 +116,7 @@ gboolean on_tls_errors(WebKitWebView* view, gchar* failing_uri, GTlsCertificate*
 // https://docs.gtk.org/gio/signal.NetworkMonitor.network-changed.html
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer view) {
   auto* web_view = WEBKIT_WEB_VIEW(view);
-  if (available != FALSE && is_private_page(current_page(web_view), kPrivateOriginValue)) {
+  if (available != FALSE && is_private_page(committed_page(web_view), kPrivateOriginValue)) {
     run_in_page(web_view, std::string(network_back_script()));
   }
 }

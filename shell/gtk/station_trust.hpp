@@ -5,8 +5,8 @@
 
 namespace velmora {
 
-// The shipped program adds none. Only the end-to-end build, whose station is a local test server,
-// trusts that server's throwaway certificate. Throws SetupError when that file cannot be read.
+// The shipped program adds none. Only a build whose station is a server on loopback (the
+// end-to-end tests', the demo's) trusts that server's throwaway certificate. Throws SetupError when that file cannot be read.
 void trust_station_certificate(WebKitWebContext* context);
 
 }  // namespace velmora

@@ -74,4 +74,14 @@ void listen_for_test_signals() {
   }, nullptr);
 }
 
+MemoryCeiling memory_ceiling_for_tests(MemoryCeiling shipped) {
+  const char* text = g_getenv("VELMORA_E2E_MEMORY_CEILING");
+  unsigned limit = 0;
+  double poll = 0;
+  if (text == nullptr || std::sscanf(text, "%u:%lf", &limit, &poll) != 2 || limit == 0 || poll <= 0) {
+    return shipped;
+  }
+  return {limit, poll};
+}
+
 }  // namespace velmora

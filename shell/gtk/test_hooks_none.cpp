@@ -7,4 +7,6 @@ void watch_pages_for_tests(WebKitWebView*) {}
 
 void listen_for_test_signals() {}
 
+MemoryCeiling memory_ceiling_for_tests(MemoryCeiling shipped) { return shipped; }
+
 }  // namespace velmora

@@ -4,6 +4,9 @@
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/call_message.hpp"
 #include "shell/gtk/station_trust.hpp"
+#include "shell/gtk/test_hooks.hpp"
+
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -16,7 +19,38 @@ void register_scheme(WebKitWebContext* context, std::string_view name,
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  // Only the program and the scheme's own pages may show its pages: another site can neither
+  // frame one nor send the window or a frame to one (with its own words in the offline page's
+  // address, say). The engine checks every load a document starts, navigations included.
+  webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), handler, data, nullptr);
+}
+
+// The web processes' memory ceiling. A listening day keeps the station's web process well below
+// it (see bench/README.md, "The web process's memory ceiling"); a page that leaks is ended by the
+// engine when it crosses it, and the window loads it again (engine_fault_recovery.cpp), instead of
+// the page taking the machine. Halfway there the engine starts to release what it can.
+// https://webkitgtk.org/reference/webkit2gtk/stable/struct.MemoryPressureSettings.html
+constexpr guint kWebProcessMemoryLimitMiB = 1024;
+
+struct MemoryPressureSettingsFree {
+  void operator()(WebKitMemoryPressureSettings* settings) const noexcept {
+    webkit_memory_pressure_settings_free(settings);
+  }
+};
+
+std::unique_ptr<WebKitMemoryPressureSettings, MemoryPressureSettingsFree> web_process_ceiling() {
+  std::unique_ptr<WebKitMemoryPressureSettings, MemoryPressureSettingsFree> settings(
+      webkit_memory_pressure_settings_new());
+  const MemoryCeiling ceiling = memory_ceiling_for_tests({kWebProcessMemoryLimitMiB, 30});
+  webkit_memory_pressure_settings_set_memory_limit(settings.get(), ceiling.limit_mib);
+  // Fractions of the limit: the engine releases caches from a third on, everything it can from
+  // half on, and ends the process at the limit itself.
+  webkit_memory_pressure_settings_set_conservative_threshold(settings.get(), 0.33);
+  webkit_memory_pressure_settings_set_strict_threshold(settings.get(), 0.5);
+  webkit_memory_pressure_settings_set_kill_threshold(settings.get(), 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(settings.get(), ceiling.poll_seconds);
+  return settings;
 }
 
 }  // namespace
@@ -37,7 +71,9 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
       webkit_website_data_manager_get_cookie_manager(data.get()), cookie_file.get(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
-  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+  GObjectPtr<WebKitWebContext> context(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(),
+                   "memory-pressure-settings", web_process_ceiling().get(), nullptr)));
   // The network process copies every response it may store in the disk cache into memory until
   // the load ends, or until the copy outgrows an eighth of the cache's capacity. The station's
   // stream never ends: under the default model (1 GiB on a roomy disk) the copy grows to 128 MiB,

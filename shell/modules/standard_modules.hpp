@@ -3,8 +3,10 @@
 
 #include "app/app_context.hpp"
 #include "bridge/dispatch/module_registry.hpp"
+#include "shell/modules/background_worker.hpp"
 #include "shell/modules/dropped_files.hpp"
 #include "shell/modules/event/event_router.hpp"
+#include "shell/modules/page_documents.hpp"
 #include "shell/modules/window/window_host.hpp"
 
 #include <memory>
@@ -13,11 +15,15 @@ namespace velmora {
 
 // A backend's implementations of what the modules need from a window shell. The event router is
 // made by the backend around its event sink, because the backend also emits through it (drops);
-// the record of dropped files is filled by the backend and must outlive the modules.
+// the record of dropped files is filled by the backend and must outlive the modules. The backend
+// tells `documents` when a web view's document goes; the modules let go of what it held.
+// `post_to_main_thread` lets long work (decoding images) leave the main thread; empty, it stays.
 struct StandardModuleHosts {
   std::shared_ptr<WindowHost> windows;
   std::shared_ptr<EventRouter> events;
   std::shared_ptr<DroppedFiles> dropped_files;
+  std::shared_ptr<PageDocuments> documents;
+  PostToMainThread post_to_main_thread = {};
 };
 
 // The standard modules in their fixed order (paths, events, windows, web views, application,

@@ -124,8 +124,18 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam,
 LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SIZE:
+      if (events_.minimized && (wparam == SIZE_MINIMIZED || wparam == SIZE_RESTORED || wparam == SIZE_MAXIMIZED)) {
+        events_.minimized(*this, wparam == SIZE_MINIMIZED);
+      }
       if (events_.resized && wparam != SIZE_MINIMIZED) events_.resized(*this, client_area());
       return 0;
+    case WM_SETFOCUS:
+      if (events_.focused) events_.focused(*this);
+      return 0;
+    case WM_MOVE:
+    case WM_MOVING:
+      if (events_.moved) events_.moved(*this);
+      return message == WM_MOVING ? TRUE : 0;
     case WM_DPICHANGED: {
       // The system suggests the rectangle that keeps the logical size on the new monitor.
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);

@@ -18,6 +18,10 @@ class MainWindow {
  public:
   struct Events {
     std::function<void(MainWindow& window, const RECT& client)> resized;
+    // The window got the keyboard focus, moved on the desktop, or was minimized or came back.
+    std::function<void(MainWindow& window)> focused;
+    std::function<void(MainWindow& window)> moved;
+    std::function<void(MainWindow& window, bool minimized)> minimized;
     // The window is being destroyed: its handle is valid until this returns. The object must
     // outlive the call.
     std::function<void(MainWindow& window)> destroyed;

@@ -1,10 +1,12 @@
 // The offline page in place of the engine's error, for navigations of the window that fail.
 #include "shell/win32/offline_fallback.hpp"
 
+#include "shell/common/offline_site.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/web_error_reading.hpp"
 #include "shell/win32/wide_text.hpp"
+#include "velmora/station.hpp"
 
 #include <utility>
 
@@ -106,8 +108,9 @@ void OfflineFallback::show_offline_page(const std::string& failed_address, LoadF
   const bool network_available = !network_ || network_->available();
   const std::optional<OfflineReason> reason = offline_reason(failure, network_available);
   if (!reason) return;
-  const std::string page = offline_page_address(kPrivateOriginValue, *reason, failure,
-                                                 next_offline_attempt(current, kPrivateOriginValue));
+  const std::string page =
+      offline_page_address_for_site(kPrivateOriginValue, kStationUrl, *reason, failure,
+                                    next_offline_attempt(current, kPrivateOriginValue));
   // From the host, always: the engine has committed its own error page by now (ContentLoading
   // with IsErrorPage), and a navigation started from inside it may be ignored. The offline page
   // is an entry after the engine's error entry, which holds the failed address (going back to

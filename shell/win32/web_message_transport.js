@@ -12,13 +12,35 @@
   // Page scripts run after this one and may replace globals; keep what the transport relies on.
   const postMessage = webview.postMessage.bind(webview);
   const stringify = JSON.stringify;
-  const bytesOf = Array.from;
-  const isArray = Array.isArray;
+  const toBase64 = window.btoa.bind(window);
+  const fromBase64 = window.atob.bind(window);
+  const fromCharCodes = String.fromCharCode;
+  const apply = Function.prototype.apply;
+  const charCodeAt = Function.prototype.call.bind(String.prototype.charCodeAt);
   const Uint8ArrayType = Uint8Array;
   const NumberType = Number;
   const pending = new Map();
 
-  // {velmoraReply: callback identifier, kind, body}: body is JSON text, or byte values for kind 2.
+  // Raw bytes cross the message channel, which carries text only, as base64: four characters for
+  // three bytes, where a list of numbers took up to four a byte and a parsed array far more.
+  const CHUNK = 0x8000;  // characters a call of fromCharCode may take at once
+  function encodeBytes(bytes) {
+    let binary = "";
+    for (let at = 0; at < bytes.length; at += CHUNK) {
+      binary += apply.call(fromCharCodes, null, bytes.subarray(at, at + CHUNK));
+    }
+    return toBase64(binary);
+  }
+  function decodeBytes(text) {
+    const binary = fromBase64(text);
+    const bytes = new Uint8ArrayType(binary.length);
+    for (let i = 0; i < binary.length; i += 1) {
+      bytes[i] = charCodeAt(binary, i);
+    }
+    return bytes.buffer;
+  }
+
+  // {velmoraReply: callback identifier, kind, body}: body is JSON text, or base64 bytes for kind 2.
   webview.addEventListener("message", (event) => {
     const data = event.data;
     if (data === null || typeof data !== "object" || !NumberType.isInteger(data.velmoraReply)) {
@@ -29,8 +51,18 @@
       return;
     }
     pending.delete(data.velmoraReply);
-    const body = data.kind === 2 && isArray(data.body) ? new Uint8ArrayType(data.body).buffer : data.body;
-    onReply(data.kind, body);
+    if (data.kind === 2) {
+      let bytes;
+      try {
+        bytes = decodeBytes(data.body);
+      } catch (failure) {
+        onReply(1, stringify(`unreadable reply: ${failure && failure.message}`));
+        return;
+      }
+      onReply(2, bytes);
+      return;
+    }
+    onReply(data.kind, data.body);
   });
 
   const transport = {
@@ -42,7 +74,7 @@
       if (typeof payload === "string") {
         message.payload = payload;
       } else {
-        message.bytes = bytesOf(payload);
+        message.bytes = encodeBytes(payload);
       }
       postMessage(stringify(message));
     },

@@ -3,14 +3,16 @@
 
 #include "frontend/asset_serving.hpp"
 #include "shell/win32/top_frame_only_js.hpp"
-#include "shell/common/outside_open.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/engine_settings.hpp"
+#include "shell/win32/message_loop_task.hpp"
+#include "shell/win32/private_origin_filter.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <shlwapi.h>
 
 #include <cctype>
+#include <optional>
 
 #include <utility>
 
@@ -50,7 +52,10 @@ std::wstring top_frame_only(std::string_view script) {
 }  // namespace
 
 WebView::WebView(WebViewSetup setup, WebMessageChannel& channel, Failed failed)
-    : setup_(std::move(setup)), channel_(channel), failed_(std::move(failed)) {}
+    : setup_(std::move(setup)),
+      channel_(channel),
+      failed_(std::move(failed)),
+      handovers_(setup_.modules, setup_.may_download) {}
 
 WebView::~WebView() {
   self_.reset();
@@ -95,7 +100,7 @@ HRESULT WebView::on_created(HRESULT result, ICoreWebView2Controller* controller)
   RECT bounds{};
   GetClientRect(parent_, &bounds);
   controller_->put_Bounds(bounds);
-  controller_->put_IsVisible(TRUE);
+  window_sync_.attach(controller_.Get(), parent_);
 
   if (HRESULT step = configure(); FAILED(step)) {
     fail("the engine refused the web view's settings", step);
@@ -137,6 +142,8 @@ HRESULT WebView::configure() {
     return result;
   }
   if (result = settings->put_IsWebMessageEnabled(TRUE); FAILED(result)) return result;
+  // F12 and the context menu's Inspect open nothing in the shipped program, as on Linux.
+  if (result = settings->put_AreDevToolsEnabled(FALSE); FAILED(result)) return result;
   if (setup_.entry.userAgent) {
     const auto settings2 = later_interface<ICoreWebView2Settings2>(settings.Get(), IID_ICoreWebView2Settings2);
     if (settings2) settings2->put_UserAgent(utf16(*setup_.entry.userAgent).c_str());
@@ -152,7 +159,7 @@ HRESULT WebView::configure() {
 
 HRESULT WebView::subscribe() {
   EventRegistrationToken token{};
-  HRESULT result = view_->AddWebResourceRequestedFilter(kPrivateOriginFilter, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  HRESULT result = add_private_origin_filter(view_.Get());
   if (FAILED(result)) return result;
   result = view_->add_WebResourceRequested(
       make_callback<ICoreWebView2WebResourceRequestedEventHandler>(
@@ -186,6 +193,9 @@ HRESULT WebView::subscribe() {
   if (FAILED(result)) return result;
   offline_ = std::make_unique<OfflineFallback>(view_.Get());
   result = offline_->subscribe();
+  if (FAILED(result)) return result;
+  failures_ = std::make_unique<ProcessFailureWatch>(view_.Get(), setup_.recovery, setup_.engine_gone);
+  result = failures_->subscribe();
   if (FAILED(result)) return result;
   // Downloads came with a later interface; a runtime without it shows its own download UI.
   const auto view4 = later_interface<ICoreWebView2_4>(view_.Get(), IID_ICoreWebView2_4);
@@ -257,19 +267,23 @@ HRESULT WebView::serve_private_origin(ICoreWebView2WebResourceRequestedEventArgs
 }
 
 HRESULT WebView::refuse_new_window(ICoreWebView2NewWindowRequestedEventArgs* args) {
-  // The web view never opens a second window. A page's own request for one, made by the user
-  // (a click on a link, not a script on its own), goes to the system's handler instead.
+  // The web view never opens a second window; the hand-over rule decides whether the address
+  // goes to the system's handler. The engine reports the gesture; new windows may come from any
+  // frame.
   args->put_Handled(TRUE);
   BOOL by_user = FALSE;
   LPWSTR raw_uri = nullptr;
-  if (SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user && SUCCEEDED(args->get_Uri(&raw_uri))) {
-    open_outside(setup_.modules, take_engine_string(raw_uri), kNewWindowSchemes);
-  }
+  if (FAILED(args->get_IsUserInitiated(&by_user))) by_user = FALSE;
+  if (FAILED(args->get_Uri(&raw_uri))) return S_OK;
+  post_handover(HandoverKind::new_window, take_engine_string(raw_uri), by_user != FALSE, false);
   return S_OK;
 }
 
 HRESULT WebView::refuse_download(ICoreWebView2DownloadStartingEventArgs* args) {
-  // Nothing is saved by the program; a web download is the user's browser's business.
+  // Nothing is saved by the program. The engine's download says neither which frame started it
+  // nor whether a user did; the top-level navigation it came from says both (frames' navigations
+  // are not among them), so a download with no such navigation (a frame's, or one that a link's
+  // download attribute started without navigating) is refused.
   args->put_Cancel(TRUE);
   args->put_Handled(TRUE);
   // A download ends the navigation it came from as failed; that is no lost station. The offline
@@ -277,10 +291,27 @@ HRESULT WebView::refuse_download(ICoreWebView2DownloadStartingEventArgs* args) {
   if (offline_ && !offline_->download_starting()) return S_OK;
   ComPtr<ICoreWebView2DownloadOperation> download;
   LPWSTR raw_uri = nullptr;
-  if (SUCCEEDED(args->get_DownloadOperation(&download)) && download && SUCCEEDED(download->get_Uri(&raw_uri))) {
-    open_outside(setup_.modules, take_engine_string(raw_uri), kDownloadSchemes);
+  if (FAILED(args->get_DownloadOperation(&download)) || !download || FAILED(download->get_Uri(&raw_uri))) {
+    return S_OK;
   }
+  std::string uri = take_engine_string(raw_uri);
+  const std::optional<bool> navigation = navigations_.latest(uri);
+  post_handover(HandoverKind::download, std::move(uri), navigation.value_or(false), navigation.has_value());
   return S_OK;
+}
+
+void WebView::post_handover(HandoverKind kind, std::string address, bool user_gesture, bool from_top_document) {
+  post_to_message_loop([weak = std::weak_ptr<WebView*>(self_), kind, address = std::move(address), user_gesture,
+                        from_top_document, top = top_page()] {
+    if (const std::shared_ptr<WebView*> alive = weak.lock()) {
+      (*alive)->handovers_.hand_over({kind, address, user_gesture, from_top_document, top});
+    }
+  });
+}
+
+std::string WebView::top_page() const {
+  LPWSTR raw_source = nullptr;
+  return view_ && SUCCEEDED(view_->get_Source(&raw_source)) ? take_engine_string(raw_source) : std::string();
 }
 
 HRESULT WebView::check_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
@@ -288,6 +319,9 @@ HRESULT WebView::check_navigation(ICoreWebView2NavigationStartingEventArgs* args
   LPWSTR raw_uri = nullptr;
   if (SUCCEEDED(args->get_Uri(&raw_uri))) {
     std::string uri = take_engine_string(raw_uri);
+    BOOL by_user = FALSE;
+    if (FAILED(args->get_IsUserInitiated(&by_user))) by_user = FALSE;
+    navigations_.note(uri, by_user != FALSE);
     for (char& letter : uri) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     if (uri.starts_with("file:")) args->put_Cancel(TRUE);
   }

@@ -5,7 +5,11 @@
 #include "app/config/app_config.hpp"
 #include "bridge/dispatch/module_registry.hpp"
 #include "frontend/asset_store.hpp"
+#include "shell/common/handover_gate.hpp"
+#include "shell/common/recent_decisions.hpp"
+#include "shell/win32/controller_window_sync.hpp"
 #include "shell/win32/offline_fallback.hpp"
+#include "shell/win32/process_failure.hpp"
 #include "shell/win32/web_message_channel.hpp"
 
 #include "WebView2.h"
@@ -32,6 +36,12 @@ struct WebViewSetup {
   // Makes a fresh environment and gives it to `done`, for one more try at the web view.
   using EnvironmentMade = std::function<void(HRESULT result, ICoreWebView2Environment* environment)>;
   std::function<void(EnvironmentMade done)> fresh_environment;
+  // The window's memory of the engine's faults, kept across the web views built in it, and what
+  // the shell does when the engine itself is gone.
+  EngineRecovery& recovery;
+  ProcessFailureWatch::Shell engine_gone;
+  // The top-level pages whose downloads may reach the user's browser.
+  HandoverGate::TrustedPage may_download;
 };
 
 class WebView {
@@ -50,6 +60,8 @@ class WebView {
   // registered.
   void create(ICoreWebView2Environment* environment, HWND parent);
   void resize(const RECT& bounds);
+  // What the window procedure tells the engine: focus, moves, minimized or back.
+  ControllerWindowSync& window_sync() { return window_sync_; }
 
  private:
   HRESULT on_created(HRESULT result, ICoreWebView2Controller* controller);
@@ -64,6 +76,9 @@ class WebView {
   HRESULT refuse_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT refuse_download(ICoreWebView2DownloadStartingEventArgs* args);
   HRESULT check_navigation(ICoreWebView2NavigationStartingEventArgs* args);
+  // Hands over on a later turn of the message loop, never inside the engine's handler.
+  void post_handover(HandoverKind kind, std::string address, bool user_gesture, bool from_top_document);
+  [[nodiscard]] std::string top_page() const;
 
   WebViewSetup setup_;
   WebMessageChannel& channel_;
@@ -73,8 +88,14 @@ class WebView {
   Microsoft::WRL::ComPtr<ICoreWebView2Controller> controller_;
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
   std::unique_ptr<OfflineFallback> offline_;
+  std::unique_ptr<ProcessFailureWatch> failures_;
+  ControllerWindowSync window_sync_;
   std::size_t scripts_pending_ = 0;
   bool creation_retried_ = false;
+  HandoverGate handovers_;
+  // The top-level navigations, each with whether a user started it: a download that one of them
+  // turned into says neither of itself.
+  RecentDecisions navigations_;
   // The engine's handlers hold this weakly: a handler that runs after the web view is gone
   // finds it expired and does nothing.
   std::shared_ptr<WebView*> self_ = std::make_shared<WebView*>(this);

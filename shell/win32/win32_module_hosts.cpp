@@ -17,6 +17,7 @@ Win32ModuleHosts make_win32_module_hosts() {
                        .windows = std::make_shared<Win32WindowHost>(windows),
                        .events = std::move(events),
                        .dropped_files = std::make_shared<DroppedFiles>(),
+                       .documents = std::make_shared<PageDocuments>(),
                    }};
 }
 
@@ -26,16 +27,17 @@ HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, IC
   Win32WindowRecord* record = hosts.windows->find(label);
   if (record == nullptr) return S_OK;  // the window is already gone
   // ContentLoading comes once a navigation has committed to a new document, before any of its
-  // scripts run; the old document's handlers are gone with it. Same-document navigations keep them.
+  // scripts run; the old document's handlers and images are gone with it. Same-document
+  // navigations keep them.
   // https://learn.microsoft.com/en-us/microsoft-edge/webview2/reference/win32/icorewebview2#add_contentloading
-  // The engine owns the handler, which must not keep the router (and so the view) alive.
+  // The engine owns the handler, which must not keep the modules' state (and so the view) alive.
   EventRegistrationToken token{};
   const HRESULT result = view->add_ContentLoading(
       make_callback<ICoreWebView2ContentLoadingEventHandler>(
           IID_ICoreWebView2ContentLoadingEventHandler,
-          [events = std::weak_ptr<EventRouter>(hosts.standard.events), owner = std::string(label)](
+          [documents = std::weak_ptr<PageDocuments>(hosts.standard.documents), owner = std::string(label)](
               ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
-            if (const std::shared_ptr<EventRouter> router = events.lock()) router->forget_webview(owner);
+            if (const std::shared_ptr<PageDocuments> shown = documents.lock()) shown->document_gone(owner);
             return S_OK;
           })
           .Get(),
@@ -45,7 +47,7 @@ HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, IC
 }
 
 void forget_window(const Win32ModuleHosts& hosts, std::string_view label) {
-  hosts.standard.events->forget_webview(label);
+  hosts.standard.documents->document_gone(label);
   hosts.windows->remove_if([label](const Win32WindowRecord& r) { return r.label == label; });
 }
 

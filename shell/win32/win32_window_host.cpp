@@ -4,6 +4,7 @@
 // https://learn.microsoft.com/en-us/windows/win32/hidpi/high-dpi-desktop-application-development-on-windows
 #include "shell/win32/win32_window_host.hpp"
 
+#include "shell/win32/minimized_placement.hpp"
 #include "shell/win32/system_theme.hpp"
 #include "shell/win32/wide_text.hpp"
 
@@ -76,6 +77,16 @@ std::string title_of(HWND window) {
 }
 
 void fill_geometry(WindowState& state, HWND window) {
+  if (IsIconic(window)) {
+    // Where it will come back, as on Linux, not where Windows parks it meanwhile.
+    if (const std::optional<ComingBackPlacement> back = coming_back_placement(window)) {
+      state.outer_position = {back->frame.left, back->frame.top};
+      state.outer_size = size_of(back->frame);
+      state.inner_position = {back->client.left, back->client.top};
+      state.inner_size = size_of(back->client);
+      return;
+    }
+  }
   RECT frame{};
   if (GetWindowRect(window, &frame)) {
     state.outer_position = {frame.left, frame.top};
@@ -103,7 +114,8 @@ std::optional<WindowState> Win32WindowHost::window_state(std::string_view label)
   fill_geometry(state, window);
   state.fullscreen = covers_its_monitor(window);
   state.minimized = IsIconic(window) != FALSE;
-  state.maximized = IsZoomed(window) != FALSE;
+  const std::optional<ComingBackPlacement> back = state.minimized ? coming_back_placement(window) : std::nullopt;
+  state.maximized = back ? back->maximized : IsZoomed(window) != FALSE;
   state.focused = GetForegroundWindow() == window;
   state.decorated = has_caption(window);
   state.resizable = is_resizable(window);
@@ -122,6 +134,14 @@ bool Win32WindowHost::toggle_maximize(std::string_view label) {
   HWND window = record->window;
   // Windows maximizes and restores only by showing the window: a hidden one is left as it is.
   if (!IsWindowVisible(window)) return true;
+  // A minimized one stays down, as on Linux, and only changes how it will come back: a page
+  // cannot bring the window up in front of the listener.
+  if (IsIconic(window)) {
+    if (const std::optional<ComingBackPlacement> back = coming_back_placement(window)) {
+      set_comes_back_maximized(window, !back->maximized && record->maximizable && is_resizable(window));
+    }
+    return true;
+  }
   if (IsZoomed(window)) {
     ShowWindow(window, SW_RESTORE);
   } else if (record->maximizable && is_resizable(window)) {

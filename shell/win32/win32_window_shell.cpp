@@ -16,6 +16,7 @@
 #include "shell/win32/wide_text.hpp"
 
 #include <objbase.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <exception>
@@ -26,6 +27,8 @@ namespace {
 
 // The first turn of the loop, posted to the thread before the loop starts.
 constexpr UINT kFirstTurn = WM_APP + 1;
+// Posted from the engine's ProcessFailed event when its browser process is gone.
+constexpr UINT kRebuildEngine = WM_APP + 2;
 
 // The call channel's web messages carry no scheme of their own: only the private origin is local.
 OriginClassifier private_origin_classifier() { return OriginClassifier(kPrivateOriginValue, {"velmora"}); }
@@ -58,6 +61,11 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
   }
   // Sizes are logical pixels on every monitor; without this Windows would stretch a bitmap.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  // The taskbar groups by this id, which the installer's shortcut carries too: a pinned shortcut
+  // and the running window then share one button. It counts only if set before any window exists;
+  // without it the taskbar merely groups less well, so a refusal is no reason to stop.
+  // https://learn.microsoft.com/en-us/windows/win32/shell/appids
+  SetCurrentProcessExplicitAppUserModelID(utf16(context.config.identifier).c_str());
   try {
     // The shell's own modules first, in their fixed order, with the opener beside them.
     Win32ModuleHosts hosts = make_win32_module_hosts();
@@ -102,6 +110,10 @@ RunOutcome Win32WindowShell::run_impl() {
       start_engine();
       continue;
     }
+    if (message.hwnd == nullptr && message.message == kRebuildEngine) {
+      rebuild_engine();
+      continue;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -117,24 +129,50 @@ void Win32WindowShell::create_windows() {
   }
   for (Window& window : windows_) {
     if (window.closed) continue;
-    const WindowConfig& entry = window.native->entry();
-    const std::vector<std::string_view> module_scripts = bridge_->modules().page_scripts();
-    std::vector<std::string> scripts = {
-        web_message_bridge_script({bridge_->invoke_key(), entry.label, entry.label})};
-    for (std::string& script : document_start_scripts(context_.config.app.exposeGlobalApi, module_scripts)) {
-      scripts.push_back(std::move(script));
-    }
-    window.web_view = std::make_unique<WebView>(
-        WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts),
-                     start_address(entry.url, kPrivateOriginValue),
-                     [this, &entry](ICoreWebView2* view) { return track_web_view(module_hosts_, entry.label, view); },
-                     [this](WebViewSetup::EnvironmentMade done) { fresh_environment(std::move(done)); }},
-        *window.channel, [this](std::string description) { fail(std::move(description)); });
     window.native->show();
-    window.web_view->create(environment_.Get(), window.native->handle());
+    create_web_view(window, start_address(window.native->entry().url, kPrivateOriginValue));
     if (failed_) return;
   }
   raise(RunEvent::Kind::ready);
+}
+
+void Win32WindowShell::create_web_view(Window& window, std::string address) {
+  const WindowConfig& entry = window.native->entry();
+  const std::vector<std::string_view> module_scripts = bridge_->modules().page_scripts();
+  std::vector<std::string> scripts = {web_message_bridge_script({bridge_->invoke_key(), entry.label, entry.label})};
+  for (std::string& script : document_start_scripts(context_.config.app.exposeGlobalApi, module_scripts)) {
+    scripts.push_back(std::move(script));
+  }
+  MainWindow* native = window.native.get();
+  window.web_view = std::make_unique<WebView>(
+      WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts), std::move(address),
+                   [this, &entry](ICoreWebView2* view) { return track_web_view(module_hosts_, entry.label, view); },
+                   [this](WebViewSetup::EnvironmentMade done) { fresh_environment(std::move(done)); },
+                   *window.recovery,
+                   ProcessFailureWatch::Shell{
+                       .rebuild =
+                           [this, native](std::string next) {
+                             if (Window* found = find(*native)) found->rebuild_address = std::move(next);
+                             PostThreadMessageW(GetCurrentThreadId(), kRebuildEngine, 0, 0);
+                           },
+                       .give_up = [this](std::string description) { fail(std::move(description)); },
+                   },
+                   [this, label = entry.label](std::string_view page) {
+                     return bridge_->grants("plugin:shell|open", label, label, page);
+                   }},
+      *window.channel, [this](std::string description) { fail(std::move(description)); });
+  window.web_view->create(environment_.Get(), window.native->handle());
+}
+
+void Win32WindowShell::rebuild_engine() {
+  if (failed_) return;
+  // The engine closed these web views with its browser process; their objects go before the new
+  // environment comes.
+  for (Window& window : windows_) {
+    if (!window.rebuild_address.empty()) window.web_view.reset();
+  }
+  environment_.Reset();
+  start_engine();
 }
 
 void Win32WindowShell::create_window(const WindowConfig& entry) {
@@ -145,6 +183,18 @@ void Win32WindowShell::create_window(const WindowConfig& entry) {
           .resized =
               [this](MainWindow& native, const RECT& client) {
                 if (Window* found = find(native); found != nullptr && found->web_view) found->web_view->resize(client);
+              },
+          .focused =
+              [this](MainWindow& native) {
+                if (ControllerWindowSync* sync = window_sync_of(native)) sync->focus_received();
+              },
+          .moved =
+              [this](MainWindow& native) {
+                if (ControllerWindowSync* sync = window_sync_of(native)) sync->moved();
+              },
+          .minimized =
+              [this](MainWindow& native, bool minimized) {
+                if (ControllerWindowSync* sync = window_sync_of(native)) sync->minimized(minimized);
               },
           .destroyed = [this](MainWindow& native) { on_window_destroyed(native); },
       });
@@ -208,9 +258,19 @@ HRESULT Win32WindowShell::on_environment(HRESULT result, ICoreWebView2Environmen
     fail(environment_failure(FAILED(result) ? result : E_POINTER));
     return S_OK;
   }
-  // The engine runs: now the windows may appear, and their web views fill them.
   environment_ = environment;
-  create_windows();
+  const bool rebuilding = std::any_of(windows_.begin(), windows_.end(),
+                                      [](const Window& each) { return !each.rebuild_address.empty(); });
+  if (!rebuilding) {
+    // The engine runs: now the windows may appear, and their web views fill them.
+    create_windows();
+    return S_OK;
+  }
+  for (Window& window : windows_) {
+    if (window.closed || window.rebuild_address.empty()) continue;
+    create_web_view(window, std::exchange(window.rebuild_address, {}));
+    if (failed_) break;
+  }
   return S_OK;
 }
 
@@ -225,6 +285,11 @@ void Win32WindowShell::fail(std::string description) {
     if (!window.closed) window.native->hide();
   }
   PostQuitMessage(0);
+}
+
+ControllerWindowSync* Win32WindowShell::window_sync_of(const MainWindow& native) {
+  Window* found = find(native);
+  return found != nullptr && found->web_view ? &found->web_view->window_sync() : nullptr;
 }
 
 Win32WindowShell::Window* Win32WindowShell::find(const MainWindow& native) {

@@ -38,6 +38,10 @@ class Win32WindowShell final : public WindowShell {
     std::unique_ptr<MainWindow> native;
     std::unique_ptr<WebMessageChannel> channel;
     std::unique_ptr<WebView> web_view;
+    // Lives as long as the window: a web view built anew keeps the count of the engine's faults.
+    std::unique_ptr<EngineRecovery> recovery = std::make_unique<EngineRecovery>();
+    // Where the web view built anew after the engine's browser process exited goes.
+    std::string rebuild_address;
   };
 
   RunOutcome run_impl() override;
@@ -47,6 +51,10 @@ class Win32WindowShell final : public WindowShell {
   void start_engine();
   void create_windows();
   void create_window(const WindowConfig& entry);
+  void create_web_view(Window& window, std::string address);
+  // The engine's browser process exited: the web views it closed go, and a new environment is
+  // asked for; the windows stay.
+  void rebuild_engine();
   HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
   // Asks the loader for an environment, as at start; `done` gets the engine's answer.
   using EnvironmentMade = std::function<void(HRESULT result, ICoreWebView2Environment* environment)>;
@@ -56,6 +64,8 @@ class Win32WindowShell final : public WindowShell {
   void fail(std::string description);
   void on_window_destroyed(MainWindow& window);
   Window* find(const MainWindow& native);
+  // Where the window procedure's news for the engine go: null until the window has a web view.
+  ControllerWindowSync* window_sync_of(const MainWindow& native);
   bool raise(RunEvent::Kind kind);
 
   const AppContext& context_;

@@ -156,6 +156,40 @@ TEST(Dispatch, OpenReachesTheSystemOnlyWhenAllowed) {
   EXPECT_EQ(bridge.opener.requests->front().address, "https://example.org/a");
 }
 
+TEST(Dispatch, AFramesModuleCallNeedsTheTopLevelDocumentsGrantToo) {
+  struct FrameCase {
+    const char* what;
+    std::string cmd;
+    std::string frame;
+    std::optional<std::string> top;
+    bool reaches_the_command;
+  };
+  const FrameCase cases[] = {
+      {"station frame in another site", "plugin:shell|open", kStationPage, kOtherSite, false},
+      {"station frame in an opaque page", "plugin:shell|open", kStationPage, "null", false},
+      {"station frame in the station", "plugin:shell|open", kStationPage, "https://velmora.radio/", true},
+      {"station frame in the start page", "plugin:shell|open", kStationPage, kStartPage, true},
+      {"top-level station page", "plugin:shell|open", kStationPage, std::nullopt, true},
+      {"other site's frame in the station", "plugin:shell|open", kOtherSite, kStationPage, false},
+      {"greet is every frame's", "greet", kOtherSite, kOtherSite, true},
+      {"greet from a station frame anywhere", "greet", kStationPage, kOtherSite, true},
+  };
+  for (const FrameCase& c : cases) {
+    const BridgeUnderTest bridge;
+    const json args = c.cmd == "greet" ? json{{"name", "Ada"}} : json{{"path", "https://example.org/a"}};
+    CommandCall call = make_call(c.cmd, args, c.frame);
+    call.top_page_address = c.top;
+    Settlements settled;
+    bridge.bridge.dispatch_call(call, settled.responder());
+    ASSERT_EQ(settled.count(), 1u) << c.what;
+    EXPECT_EQ(settled.only().outcome == kSuccess, c.reaches_the_command) << c.what;
+    if (!c.reaches_the_command) {
+      EXPECT_EQ(std::get<json>(settled.only().value), "Command " + c.cmd + " not allowed by ACL") << c.what;
+    }
+    EXPECT_EQ(bridge.opener.requests->size(), c.reaches_the_command && c.cmd != "greet" ? 1u : 0u) << c.what;
+  }
+}
+
 TEST(Dispatch, AThrowingHandlerRejectsItsCallUnlessItSettledFirst) {
   const BridgeUnderTest bridge({std::make_shared<ThrowingModule>()});
   const auto failed = bridge.dispatch("plugin:path|join", json::object());
@@ -177,6 +211,30 @@ TEST(Responder, SettlesAtMostOnceAcrossCopies) {
   ASSERT_EQ(settlements.count(), 1u);
   EXPECT_EQ(std::get<RawBytes>(settlements.only().value), RawBytes{7});
   EXPECT_TRUE(copy.settled());
+}
+
+TEST(Responder, FailureTextsStayShortWhateverTheyQuote) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"short", "short"},
+      {std::string(kMaxFailureTextBytes, 'a'), std::string(kMaxFailureTextBytes, 'a')},
+      {std::string(kMaxFailureTextBytes + 1, 'a'), std::string(kMaxFailureTextBytes, 'a') + "…"},
+      {"x" + std::string(kMaxFailureTextBytes, 'b'), "x" + std::string(kMaxFailureTextBytes - 1, 'b') + "…"},
+      {"x" + [&] {
+         std::string many;
+         while (many.size() < kMaxFailureTextBytes) many += "ж";
+         return many;
+       }(),
+       "x" + [&] {
+         std::string kept;
+         while (kept.size() + 1 + 2 <= kMaxFailureTextBytes) kept += "ж";
+         return kept;
+       }() + "…"},
+  };
+  for (const auto& [text, expected] : cases) {
+    Settlements settlements;
+    settlements.responder().reject_text(text);
+    EXPECT_EQ(std::get<json>(settlements.only().value), expected) << text.size();
+  }
 }
 
 }  // namespace

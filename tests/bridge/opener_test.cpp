@@ -54,34 +54,54 @@ TEST(OpenScope, AdmitsMailTelephoneAndWebAddressesByTheirFirstCharacters) {
   }
 }
 
-TEST(AddressScreen, RefusesControlsSpacesAndMailAttachmentsBehindAGoodBeginning) {
+TEST(AddressScreen, HandsOverCleanAsciiAndRefusesControlsAndMailAttachments) {
   using namespace std::string_literals;
-  for (const auto& [address, passes] : std::vector<std::pair<std::string, bool>>{
-           {"https://example.org/path?q=1#top", true},
-           {"https://example.org/a%20b%0A", true},  // encoded, they are the address's own bytes
-           {"https://пример.рф/\u2028", true},
-           {"mailto:ada@example.org?subject=Hi&body=attach%20this", true},
-           {"mailto:ada@example.org?attachments=1&xattach=2&attach_=3", true},
-           {"https://example.org/?attach=/etc/passwd", true},  // only mail programs take it
-           {"tel:0123", true},
-           {"https://ab\nfile:///etc/passwd", false},
-           {"http://ab c", false},
-           {"https://example.org/\r", false},
-           {"https://example.org/\t", false},
-           {"https://example.org/\x7f", false},
-           {"https://example.org/\x01", false},
-           {"https://a\0b"s, false},
-           {"mailto:a@b.c?attach=/home/user/.ssh/id_rsa", false},
-           {"mailto:a@b.c?subject=x&ATTACHMENT=/etc/passwd", false},
-           {"mailto:a@b.c?body=x;Attach=/etc/passwd", false},
-           {"mailto:a@b.c?body=x?attach=/etc/passwd", false},
-           {"mailto:a@b.c?%61ttach=/etc/passwd", false},
-           {"mailto:a@b.c?%2561ttach=/etc/passwd", false},  // decoded twice
-           {"mailto:a@b.c?attach%3D/etc/passwd", false},
-           {"mailto:a@b.c?subject=x%26attach%3D/etc/passwd", false},  // decoded before the split
-           {"mailto:a@b.c?attach", false},
-           {"mailto:a@b.c?%20attach=/etc/passwd", false}}) {
-    EXPECT_EQ(passes_address_screen(address), passes) << nlohmann::json(address);
+  const std::optional<std::string> refused;
+  for (const auto& [address, handed] : std::vector<std::pair<std::string, std::optional<std::string>>>{
+           {"https://example.org/path?q=1#top", "https://example.org/path?q=1#top"},
+           {"https://example.org/a%20b%0A", "https://example.org/a%20b%0A"},  // the address's own escapes
+           {"https://пример.рф/песня?q=ё", "https://xn--e1afmkfd.xn--p1ai/%D0%BF%D0%B5%D1%81%D0%BD%D1%8F?q=%D1%91"},
+           {"https://Example.ORG:443\\a\\b?c\\d", "https://example.org/a/b?c%5Cd"},
+           {"https://example.org:8080", "https://example.org:8080/"},
+           {"https://example.org/a b\"<>`{}|^", "https://example.org/a%20b%22%3C%3E%60%7B%7D%7C%5E"},
+           {"tel:0800 123 456", "tel:0800%20123%20456"},
+           {"mailto:a@x.org, b@x.org", "mailto:a@x.org,%20b@x.org"},
+           {"mailto:ada@example.org?subject=Hi&body=attach%20this", "mailto:ada@example.org?subject=Hi&body=attach%20this"},
+           {"mailto:ada@example.org?attachments=1&xattach=2&attach_=3", "mailto:ada@example.org?attachments=1&xattach=2&attach_=3"},
+           {"https://example.org/?attach=/etc/passwd", "https://example.org/?attach=/etc/passwd"},  // only mail programs take it
+           {"tel:0123", "tel:0123"},
+           {"https://ab\nfile:///etc/passwd", refused},
+           {"http://ab c", refused},  // a space in a host: the parser refuses it
+           {"https://user:pw@example.org/", refused},
+           {"https://example.org/\r", refused},
+           {"https://example.org/\t", refused},
+           {"https://example.org/\x7f", refused},
+           {"https://example.org/\x01", refused},
+           {"https://a\0b"s, refused},
+           {"https://example.org/\xff", refused},           // not UTF-8
+           {"https://example.org/\xc0\xaf", refused},       // an overlong form
+           {"https://example.org/\u0085", refused},        // C1 control
+           {"https://example.org/\u009b", refused},
+           {"https://пример.рф/\u2028", refused},
+           {"tel:0123\u2029", refused},
+           {"https://example.org/\u202etxt.exe", refused},  // right-to-left override
+           {"https://example.org/\u2066", refused},
+           {"https://example.org/\u200f", refused},
+           {"https://example.org/\u061c", refused},
+           {"mailto:a@b.c?attach=/home/user/.ssh/id_rsa", refused},
+           {"mailto:a@b.c?subject=x&ATTACHMENT=/etc/passwd", refused},
+           {"mailto:a@b.c?body=x;Attach=/etc/passwd", refused},
+           {"mailto:a@b.c?body=x?attach=/etc/passwd", refused},
+           {"mailto:a@b.c?%61ttach=/etc/passwd", refused},
+           {"mailto:a@b.c?%2561ttach=/etc/passwd", refused},  // decoded twice
+           {"mailto:a@b.c?attach%3D/etc/passwd", refused},
+           {"mailto:a@b.c?subject=x%26attach%3D/etc/passwd", refused},  // decoded before the split
+           {"mailto:a@b.c%3Fattach=/etc/passwd", refused},              // the "?" encoded too
+           {"mailto:a@b.c%253Fattach=/etc/passwd", refused},
+           {"mailto:a@b.c?attach", refused},
+           {"mailto:a@b.c? attach=/etc/passwd", refused},
+           {"mailto:a@b.c?%20attach=/etc/passwd", refused}}) {
+    EXPECT_EQ(screened_address(address), handed) << ::testing::PrintToString(address);
   }
 }
 
@@ -109,6 +129,7 @@ struct OpenCase {
   std::optional<std::string> failure;  // nothing: resolves with null
   std::optional<std::string> program;  // what the system is asked to launch
   std::string windows_parameters;
+  std::string handed_over = "";  // what the system gets, when it is not the path as sent
 };
 
 void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.label; }
@@ -138,7 +159,7 @@ TEST_P(Open, ReadsChecksAndHandsOn) {
   EXPECT_EQ(std::get<json>(reply.value), nullptr);
   ASSERT_EQ(recorder.requests->size(), 1u);
   const OpenRequest& request = recorder.requests->front();
-  EXPECT_EQ(request.address, c.arguments["path"].get<std::string>());
+  EXPECT_EQ(request.address, c.handed_over.empty() ? c.arguments["path"].get<std::string>() : c.handed_over);
   EXPECT_EQ(request.program, c.program);
   EXPECT_EQ(request.windows_parameters, c.windows_parameters);
 }
@@ -151,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Open,
     ::testing::Values(
         OpenCase{"default_handler", {{"path", "https://example.org/a%20b"}}, std::nullopt, std::nullopt, ""},
-        OpenCase{"space_behind_the_scope", {{"path", "https://example.org/a b"}}, kScopeFailure, std::nullopt, ""},
+        OpenCase{"space_encoded", {{"path", "tel:0800 123 456"}, {"with", "firefox"}}, std::nullopt, "firefox",
+                 "tel:0800%20123%20456", "tel:0800%20123%20456"},
+        OpenCase{"right_to_left_override", {{"path", "https://example.org/\u202egpj.exe"}}, kScopeFailure, std::nullopt, ""},
         OpenCase{"second_address_behind_a_line_break", {{"path", "https://ab\nfile:///etc/passwd"}, {"with", "firefox"}},
                  kScopeFailure, std::nullopt, ""},
         OpenCase{"mail_attachment", {{"path", "mailto:a@b.c?%41ttach=/home/user/.ssh/id_rsa"}}, kScopeFailure,
@@ -159,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"with_null", {{"path", "tel:0123"}, {"with", nullptr}}, std::nullopt, std::nullopt, ""},
         OpenCase{"mixed_case_program", {{"path", "https://example.org/"}, {"with", "FireFox"}}, std::nullopt,
                  "firefox", "https://example.org/"},
+        // Quotes are encoded and a backslash is a path separator before the argument is quoted.
         OpenCase{"program_with_quoting", {{"path", R"(https://example.org/a"b"\)"}, {"with", "Google Chrome"}},
-                 std::nullopt, "google-chrome", R"("https://example.org/a\"b\"\\")"},
+                 std::nullopt, "google-chrome", "https://example.org/a%22b%22/", "https://example.org/a%22b%22/"},
         OpenCase{"missing_path", {{"with", "firefox"}},
                  "invalid args `path` for command `open`: command open missing required key path", std::nullopt, ""},
         OpenCase{"path_not_string", {{"path", 5}},

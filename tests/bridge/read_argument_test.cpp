@@ -161,6 +161,30 @@ TEST(ReadArgument, ByteListsAreBoundedAndCheckedElementByElement) {
   EXPECT_EQ(failure_of(read(json::object())), prefix + "invalid type: a map, expected a sequence of bytes");
 }
 
+// A raw-bytes call: the bytes are the byte argument, the other arguments its options' headers.
+TEST(ReadArgument, RawBytesAreTheByteArgumentAndHeadersCarryTheRest) {
+  CommandCall call = call_of("new", json::object());
+  call.payload = RawBytes{1, 2, 3, 4};
+  call.options = json{{"headers", {{"width", 1}, {"label", nullptr}}}};
+  EXPECT_EQ(value_of(read_byte_list_argument(call, "rgba", Presence::required, "a sequence of bytes", 4)),
+            (RawBytes{1, 2, 3, 4}));
+  EXPECT_EQ(failure_of(read_byte_list_argument(call, "rgba", Presence::required, "a sequence of bytes", 3)),
+            "invalid args `rgba` for command `new`: invalid length 4, expected at most 3 bytes");
+  EXPECT_EQ(value_of(read_integer_argument(call, "width", Presence::required, "a width", 1, 9)), 1);
+  const TextArgument label = read_argument(call, "label", Presence::optional, "a string");
+  ASSERT_TRUE(std::holds_alternative<std::optional<std::string>>(label)) << failure_of(label);
+  EXPECT_FALSE(std::get<std::optional<std::string>>(label).has_value());
+  const std::string no_header =
+      "invalid args `height` for command `new`: command new expected a value for key height but the IPC call used "
+      "a bytes payload";
+  EXPECT_EQ(failure_of(read_integer_argument(call, "height", Presence::required, "a height", 1, 9)), no_header);
+  for (const json& options : {json(nullptr), json{{"headers", "height"}}, json{{"height", 1}}}) {
+    call.options = options;
+    EXPECT_EQ(failure_of(read_integer_argument(call, "height", Presence::required, "a height", 1, 9)), no_header)
+        << options.dump();
+  }
+}
+
 TEST(ReadArgument, ObjectsAreRecordsOnly) {
   EXPECT_EQ(value_of(read_object_argument(call_of("emit", json{{"target", {{"kind", "Any"}}}}), "target",
                                           Presence::required, "a map")),

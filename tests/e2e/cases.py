@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import time
 import wave
+import zlib
 from pathlib import Path
 from urllib.parse import parse_qs, urlsplit
 
@@ -328,7 +329,7 @@ def no_display(ctx):
     run.start()
     code = run.wait_exit(LOAD)
     check(code == 101, f"exit code {code} without a display")
-    check(run.log().strip() != "", "nothing was written to stderr")
+    check("error while running the application: " in run.log(), f"stderr does not say the run failed: {run.log()!r}")
     check(run.station.paths() == [], "the station was contacted although start-up failed")
 
 
@@ -790,9 +791,11 @@ def command_names_exact(ctx):
 
 @case
 def downloads(ctx):
-    """No download is ever saved: a web address a page downloads (a link with the download
-    attribute, another site's answer marked as an attachment) goes to the default handler, and
-    blob and data downloads are dropped. The Downloads folder stays empty."""
+    """No download is ever saved, and nothing reaches the default handler that the listener did
+    not ask for: downloads and new windows started by script, on the station's page or by an
+    advertising frame of another site, are refused; a real click on a frame's download link is too.
+    Real clicks on the station's page each hand over once: a link with the download attribute,
+    another site's answer marked as an attachment, a button that opens a new window."""
     import http.server
     import threading
 
@@ -813,28 +816,111 @@ def downloads(ctx):
     threading.Thread(target=other_site.serve_forever, daemon=True).start()
     try:
         attachment = f"http://127.0.0.1:{other_site.server_address[1]}/show.mp3"
+        popup = STATION + "partner"
         run = ctx.run("downloads.html")
         record = install_recorder(run)
         home = Path(run.env["HOME"])
         downloads_folder = home / "Downloads"
         downloads_folder.mkdir()
         (Path(run.env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
-        run.station.publish("/downloads.json", {"attachment": attachment})
+        ad_site = "https://127.0.0.1:47443/"
+        run.station.publish("/downloads.json", {
+            "attachment": attachment, "popup": popup,
+            "adFrame": ad_site + "fixtures/ad-frame.html?target=" + ad_site + "fixtures/probe.js"})
         run.start()
-        run.station.wait_report("started", LOAD)
-        opened = wait_recorded(record, 2, timeout=LOAD)
-        check(sorted(opened) == sorted([STATION + "fixtures/probe.js?as=download", attachment]),
-              f"the default handler received {opened}")
-        # The blob and data downloads started before the two that arrived; give a download that was
-        # not cancelled time to land before looking for it.
+        started = run.station.wait_report("started", LOAD)[0]
+        run.window()
+        scale = started.get("scale") or 1
+
+        def click(name):
+            spot = started["rects"][name]
+            run.click(round(spot["x"] * scale), round(spot["y"] * scale))
+
+        # The listener's click in the advertisement comes first: had it been handed over, it
+        # would be the first address the handler got.
+        click("ad")
+        click("download")
+        check(wait_recorded(record, 1) == [STATION + "fixtures/probe.js?as=download"],
+              f"the default handler received {recorded(record)}")
+        click("attachment")
+        wait_recorded(record, 2)
+        click("popup")
+        wait_recorded(record, 3)
+        # Give a scripted hand-over or a download that was not cancelled time to show.
         time.sleep(2)
+        opened = recorded(record)
+        check(opened == [STATION + "fixtures/probe.js?as=download", attachment, popup],
+              f"the default handler received {opened}")
+        refusals = [line for line in run.log().splitlines() if line.startswith("velmora: refused to hand")]
+        check(any("no user gesture" in line for line in refusals), f"no refusal for want of a gesture: {refusals}")
+        check(any("a frame started it" in line for line in refusals), f"no refusal of the frame's download: {refusals}")
         saved = [str(path) for path in run.dir.rglob("velmora-*") if path.name.startswith(
-            ("velmora-blob", "velmora-data", "velmora-link", "velmora-attachment"))]
+            ("velmora-blob", "velmora-data", "velmora-link", "velmora-scripted", "velmora-ad", "velmora-attachment"))]
         check(saved == [], f"downloads were saved: {saved}")
         check(list(downloads_folder.iterdir()) == [], f"the Downloads folder holds {list(downloads_folder.iterdir())}")
     finally:
         other_site.shutdown()
         other_site.server_close()
+
+
+@case
+def another_site_frames_the_station(ctx):
+    """Another site that the window reached frames a page of the station: the frame's module calls
+    are refused as the other site's would be (nothing opens), its "greet" is answered. That site
+    can neither frame a page of the private origin nor send the window to one, with words of its
+    own for the offline page: the window never shows them, and nothing goes on to its address."""
+    run = ctx.run("to-foreign.html")
+    record = install_recorder(run)
+    other = f"http://127.0.0.1:{run.station.http_port}/"
+    calls = [{"label": "open", "cmd": "plugin:shell|open", "args": {"path": STATION + "framed-open"}},
+             {"label": "window title", "cmd": "plugin:window|title", "args": {}},
+             {"label": "greet", "cmd": "greet", "args": {"name": "Ada"}}]
+    run.station.publish("/foreign.json", {
+        "next": other + "fixtures/foreign.html", "stationFrame": STATION + "fixtures/frame-child.html",
+        "calls": calls, "privateOrigin": "velmora://localhost",
+        "framedTarget": other + "framed-offline-went-on", "topTarget": other + "offline-went-on"})
+    run.start()
+    framed = run.station.wait_report("framed-station", LOAD * 2)[0]
+    check("error" not in framed, f"the page failed: {framed.get('error')}")
+    expect = {"open": not_allowed("plugin:shell|open"), "window title": not_allowed("plugin:window|title"),
+              "greet": greeting("Ada")}
+    wrong = [f"{o['label']}: expected it {expect[o['label']].text}, got {o}" for o in framed["results"]
+             if not expect[o["label"]](o)]
+    check(len(framed["results"]) == len(calls) and not wrong, "\n".join(wrong) or f"results: {framed['results']}")
+
+    run.station.wait_report("still-here", LOAD)
+    # The offline page, had it loaded in the frame, would go on to its target after 5 s.
+    time.sleep(7)
+    shown = [page["href"] for page in pages_shown(run) if page["href"].startswith(OFFLINE_PAGE)]
+    check(shown == [], f"the window showed the offline page: {shown}")
+    tried = [address for _, address in navigations(run) if address.startswith(OFFLINE_PAGE)]
+    check(tried == [], f"the engine went on to navigate to the offline page: {tried}")
+    check(not any("licence" in page["text"] for page in pages_shown(run)), "the other site's words were shown")
+    went_on = [path for path in run.station.paths() if path.endswith("-went-on")]
+    check(went_on == [], f"a page of the private origin went on to the other site's address: {went_on}")
+    check(recorded(record) == [], f"the default handler received {recorded(record)}")
+
+
+@case
+def offline_other_site(ctx):
+    """A site other than the station that cannot be reached: the offline page names that site, not
+    the station, and tries it again only when the listener asks."""
+    run = ctx.run("to-foreign.html")
+    unreachable = "http://127.0.0.1:47999/news"  # nothing listens there
+    run.station.publish("/foreign.json", {"next": unreachable})
+    run.start()
+    page = wait_page(run, offline_page("unreachable"), "the offline page for another site")
+    query = parse_qs(urlsplit(page["href"]).query)
+    check(query["target"] == [unreachable], f"the page would retry {query['target']}")
+    check("127.0.0.1:47999 cannot be reached right now." in page["text"], f"the site is not named: {page['text']!r}")
+    check("station" not in page["text"].lower(), f"the page speaks of the station: {page['text']!r}")
+    check("Trying again by itself" not in page["text"], f"the page promises a retry: {page['text']!r}")
+    # Longer than the first automatic retry would wait (5 s): no second offline page, no retry.
+    time.sleep(8)
+    os.kill(run.proc.pid, signal.SIGUSR2)
+    time.sleep(3)
+    offline = [p for p in pages_shown(run) if p["href"].startswith(OFFLINE_PAGE)]
+    check(len(offline) == 1, f"the page tried again by itself: {[p['href'] for p in offline]}")
 
 
 # --- the window shell's modules ----------------------------------------------------------------------
@@ -973,6 +1059,41 @@ def allowed_commands_answer(ctx):
     right, and the window's answers describe the window on the screen."""
     calls = app_and_path_calls() + image_calls() + window_calls() + event_calls()
     run_calls(ctx.run("calls.html"), {"1": (calls, None)})
+
+
+def png_of_random_pixels(width, height):
+    """A valid RGBA PNG whose pixels do not compress: its file is as large as its pixels."""
+    rows = b"".join(b"\0" + os.urandom(width * 4) for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 0))
+            + chunk(b"IEND", b""))
+
+
+@case
+def big_images(ctx):
+    """The global API's image.fromBytes takes a 10 MiB PNG through the real engine, its bytes as raw
+    bytes, and refuses a 17 MiB file with the reference's text."""
+    run = ctx.run("big_images.html")
+    media = run.dir / "media"
+    media.mkdir()
+    ten = png_of_random_pixels(2048, 1280)
+    check(len(ten) >= 10 * 2 ** 20, f"the 10 MiB picture has only {len(ten)} bytes")
+    (media / "ten-mib.png").write_bytes(ten)
+    (media / "seventeen-mib.png").write_bytes(ten + os.urandom(17 * 2 ** 20 - len(ten)))
+    run.station.media_dir = media
+    run.start()
+    report = run.station.wait_report("images", LOAD * 2)[0]
+    check("error" not in report, f"the page failed: {report.get('error')}")
+    ten_mib, seventeen_mib = report["results"]
+    check(ten_mib["state"] == "resolved" and ten_mib["value"] == {"width": 2048, "height": 1280},
+          f"the 10 MiB PNG: {ten_mib}")
+    check(seventeen_mib == {"label": "seventeen-mib.png", "length": 17 * 2 ** 20, "state": "rejected",
+                            "error": "invalid args `bytes` for command `from_bytes`: invalid length 17825792, "
+                                     "expected at most 16777216 bytes"},
+          f"the 17 MiB file: {seventeen_mib}")
 
 
 def state_reports(run):
@@ -1118,3 +1239,131 @@ def private_origin_call(ctx):
     check(local["href"] == "velmora://localhost/e2e/local-call.html", f"the call came from {local['href']}")
     check(local["state"] == "resolved" and local["value"] == WINDOW_TITLE,
           f"the local page's call of plugin:window|title: {local}")
+
+
+# --- the engine's own faults -------------------------------------------------------------------------
+
+STOPPED_PAGE = "velmora://localhost/stopped.html"
+
+
+def engine_processes(run, name):
+    """The program's helper processes whose name begins with `name`, e.g. "WebKitWebProces"."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        session = int(stat[stat.rindex(")") + 2:].split()[3])
+        if session == run.proc.pid and comm.startswith(name):
+            found.append(int(entry.name))
+    return found
+
+
+def kill_engine_process(run, name):
+    """SIGKILLs every helper of the program called `name`; returns when it was done."""
+    victims = engine_processes(run, name)
+    check(victims, f"no {name} process to kill")
+    for pid in victims:
+        os.kill(pid, signal.SIGKILL)
+    return time.monotonic()
+
+
+def fault_lines(run):
+    return [line for line in run.log().splitlines() if line.startswith("velmora-radio: ")]
+
+
+def playing_loads(run):
+    """How many loads of playing.html started their audio."""
+    with run.station.cond:
+        return len({r["load"] for r in run.station.reports if r.get("kind") == "playing"})
+
+
+def wait_playing(run, count, since, timeout=LOAD):
+    """Waits until `count` loads of the page have played; returns the seconds since `since`."""
+    deadline = time.monotonic() + timeout
+    while playing_loads(run) < count:
+        check(time.monotonic() < deadline, f"{count} load(s) of the page never played; "
+                                           f"reports: {run.station.reports[-5:]}")
+        time.sleep(0.05)
+    return time.monotonic() - since
+
+
+@case
+def web_process_killed(ctx):
+    """The web process dies while the station plays: the window stays and plays again by itself,
+    with one line on standard error. Killed three times within a minute, the window shows our stopped
+    page and loads nothing more by itself; Try again loads the station."""
+    run = ctx.run("playing.html")
+    serve_tone(run)
+    started = time.monotonic()
+    run.start()
+    cold = wait_playing(run, 1, started)
+    run.window()
+    back = []
+    for kill in (1, 2):
+        killed = kill_engine_process(run, "WebKitWebProces")
+        back.append(wait_playing(run, kill + 1, killed))
+        check(run.proc.poll() is None, "the program ended with its web process")
+        check(len(fault_lines(run)) == kill, f"expected {kill} line(s) on stderr: {fault_lines(run)}")
+    check(fault_lines(run)[0] == f"velmora-radio: the web process crashed; loading again {STATION}",
+          f"the line on stderr: {fault_lines(run)[0]!r}")
+    still_playing(run, len(run.station.wait_report("tick", LOAD)))
+    print(f"figure: cold start to playing {cold:.2f} s; web process death to playing again "
+          + ", ".join(f"{seconds:.2f} s" for seconds in back))
+
+    loads = run.station.paths().count("/")
+    kill_engine_process(run, "WebKitWebProces")
+    page = wait_page(run, lambda p: p["href"].startswith(STOPPED_PAGE + "?"), "the stopped page")
+    query = parse_qs(urlsplit(page["href"]).query)
+    check(query["target"] == [STATION], f"Try again would load {query['target']}")
+    for text in (STATION_NAME, "The station's page stopped working.", "The page's process crashed.",
+                 "Try again"):
+        check(text in page["text"], f"the stopped page does not say {text!r}: {page['text']!r}")
+    check(len(fault_lines(run)) == 3 and "stopped page" in fault_lines(run)[2],
+          f"the third line on stderr: {fault_lines(run)}")
+    # Longer than any reload above took: nothing loads the station by itself from here.
+    time.sleep(max(back) + 5)
+    check(run.station.paths().count("/") == loads, f"the station was loaded again by itself: {run.station.paths()}")
+    check(playing_loads(run) == 3, "the page played again by itself")
+
+    scale = page.get("scale") or 1
+    run.click(round(page["button"]["x"] * scale), round(page["button"]["y"] * scale))
+    wait_playing(run, 4, time.monotonic())
+    check((True, STATION) in navigations(run), f"no click led to the station: {navigations(run)}")
+
+
+@case
+def network_process_killed(ctx):
+    """The network process dies while the station plays: the engine starts a new one, and the page
+    and its stream come back by themselves."""
+    run = ctx.run("playing.html")
+    serve_tone(run)
+    run.start()
+    run.station.wait_report("playing", LOAD)
+    killed = kill_engine_process(run, "WebKitNetworkPr")
+    back = wait_playing(run, 2, killed)
+    check(run.proc.poll() is None, "the program ended with its network process")
+    still_playing(run, len(run.station.wait_report("tick", LOAD)))
+    check(engine_processes(run, "WebKitNetworkPr"), "no network process runs")
+    print(f"figure: network process death to playing again {back:.2f} s; stderr: {fault_lines(run)}")
+
+
+@case
+def memory_ceiling(ctx):
+    """A page that allocates without bound is ended by the engine at the web process's ceiling (a
+    small one, in this build only) and loaded again; leaking on, it ends on the stopped page."""
+    run = ctx.run("leaking.html")
+    run.env["VELMORA_E2E_MEMORY_CEILING"] = "400:1"
+    run.start()
+    run.station.wait_report("leaking", LOAD, count=2)
+    check(run.proc.poll() is None, "the program ended")
+    first = fault_lines(run)[0]
+    check(first == f"velmora-radio: the web process exceeded its memory limit; loading again {STATION}",
+          f"the line on stderr: {first!r}")
+    page = wait_page(run, lambda p: p["href"].startswith(STOPPED_PAGE + "?"), "the stopped page")
+    check(parse_qs(urlsplit(page["href"]).query)["reason"] == ["memory"], f"the stopped page: {page['href']}")
+    check("more memory than the program allows" in page["text"], f"the stopped page says {page['text']!r}")

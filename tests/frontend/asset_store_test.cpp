@@ -18,9 +18,9 @@ using test::kPageKey;
 using test::kScriptKey;
 using test::kStylesheetKey;
 
-TEST(EmbeddedAssetStore, HoldsTheStartPageAndTheOfflinePageWithTheirFiles) {
+TEST(EmbeddedAssetStore, HoldsTheStartOfflineAndStoppedPagesWithTheirFiles) {
   const AssetStore store = make_embedded_asset_store();
-  ASSERT_EQ(store.entries().size(), 7U);
+  ASSERT_EQ(store.entries().size(), 9U);
   EXPECT_EQ(store.get(kPageKey), test::expected_start_page());
   EXPECT_EQ(store.get(kScriptKey), test::read_source_file("frontend/assets/index-DdG3jFR9.js"));
   EXPECT_EQ(store.get(kStylesheetKey),
@@ -29,6 +29,8 @@ TEST(EmbeddedAssetStore, HoldsTheStartPageAndTheOfflinePageWithTheirFiles) {
   EXPECT_EQ(store.get("/assets/offline.js"), test::read_source_file("frontend/assets/offline.js"));
   EXPECT_EQ(store.get("/assets/offline.css"),
             test::read_source_file("frontend/assets/offline.css"));
+  EXPECT_EQ(store.get("/stopped.html"), test::read_source_file("frontend/stopped.html"));
+  EXPECT_EQ(store.get("/assets/stopped.js"), test::read_source_file("frontend/assets/stopped.js"));
   EXPECT_EQ(store.get("/assets/icon.png"), test::read_source_file("resources/icons/512x512.png"));
 }
 

@@ -89,3 +89,23 @@ test("never goes to an address that is not a web address", () => {
     assert.equal(page.elements["try-again"].disabled, true, target);
   }
 });
+
+test("a site other than the station is named, and only a click tries it again", () => {
+  const other = "https://example.org/news?id=1";
+  const cases = [
+    ["unreachable", "example.org cannot be reached right now."],
+    ["offline", "You are offline: this computer has no network connection."],
+    ["certificate", "The security certificate of example.org was refused, so no connection was made."],
+  ];
+  for (const [reason, sentence] of cases) {
+    const page = openPage({ reason, target: other, detail: "x", attempt: "0", site: "other" });
+    assert.equal(page.text("reason"), sentence, reason);
+    assert.doesNotMatch(page.text("reason"), /station/, reason);
+    assert.deepEqual(page.timers, [], reason);
+    page.window.fire("velmora-network-back");
+    page.window.fire("online");
+    assert.deepEqual(page.replaced, [], reason);
+    page.elements["try-again"].fire("click");
+    assert.deepEqual(page.replaced, [other], reason);
+  }
+});

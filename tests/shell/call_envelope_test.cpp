@@ -88,7 +88,7 @@ TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
   const std::string deep = std::string(kMaxCallJsonDepth + 1, '[') + std::string(kMaxCallJsonDepth + 1, ']');
   const std::string at_depth = std::string(kMaxCallJsonDepth, '[') + std::string(kMaxCallJsonDepth, ']');
   const std::string big_json = "\"" + std::string(kMaxCallPayloadBytes, 'a') + "\"";
-  const std::string big_bytes(kMaxCallPayloadBytes + 1, '\0');
+  const std::string big_bytes(kMaxCallBytesPayload + 1, '\0');
   struct Case {
     std::string_view payload;
     PayloadEncoding encoding;
@@ -103,7 +103,7 @@ TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
       {big_json, PayloadEncoding::json, false,
        "Command greet refused: its arguments hold 16777218 bytes, more than the limit of 16777216"},
       {big_bytes, PayloadEncoding::bytes, false,
-       "Command greet refused: its arguments hold 16777217 bytes, more than the limit of 16777216"},
+       "Command greet refused: its arguments hold 67108865 bytes, more than the limit of 67108864"},
   };
   for (const Case& c : cases) {
     CallEnvelope envelope = honest(c.in_options ? std::string_view("{}") : c.payload);
@@ -115,6 +115,25 @@ TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
     EXPECT_EQ(std::get<RefusedCall>(opened).message, c.text);
   }
   EXPECT_TRUE(std::holds_alternative<CommandCall>(open(honest(at_depth))));
+}
+
+TEST(CallEnvelope, TheNameIsCappedAndNoRefusalQuotesMuchOfThePage) {
+  const std::string long_name(kMaxCommandNameBytes + 1, 'n');
+  CallEnvelope envelope = honest("{}");
+  envelope.cmd = long_name;
+  OpenedCall opened = open(envelope);
+  ASSERT_TRUE(std::holds_alternative<RefusedCall>(opened));
+  EXPECT_EQ(std::get<RefusedCall>(opened).message, "Command refused: its name holds 257 bytes, more than the limit of 256");
+
+  const std::string name_at_limit(kMaxCommandNameBytes, 'n');
+  envelope.cmd = name_at_limit;
+  EXPECT_TRUE(std::holds_alternative<CommandCall>(open(envelope)));
+
+  // The decoder quotes the token it stopped at: an unterminated string of megabytes.
+  const std::string unterminated = "[\"" + std::string(std::size_t{4} << 20, 'x');
+  opened = open(honest(unterminated));
+  ASSERT_TRUE(std::holds_alternative<RefusedCall>(opened));
+  EXPECT_LT(decoding_error_text(std::get<RefusedCall>(opened)).size(), 300u);
 }
 
 TEST(JsonDepth, BracketsInsideStringsAndEscapesDoNotCount) {

@@ -21,8 +21,13 @@ function load(answer = () => null) {
   };
   page.window = page;
   page.__VELMORA_INTERNALS__ = Object.freeze({
-    invoke: async (cmd, args = {}) => {
-      calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
+    invoke: async (cmd, args = {}, options = undefined) => {
+      // Raw bytes are recorded as the bytes the view shows, with the options that carry the rest.
+      if (ArrayBuffer.isView(args)) {
+        calls.push({ cmd, bytes: Array.from(args), options: JSON.parse(JSON.stringify(options)) });
+      } else {
+        calls.push({ cmd, args: JSON.parse(JSON.stringify(args)) });
+      }
       const value = answer(cmd, args);
       if (value instanceof Error) throw value.message;
       return value;
@@ -166,19 +171,37 @@ test('app and path wrappers send the argument records the reference page names',
   ]);
 });
 
-test('image wrappers send bytes as number lists and give back an object for the resource id', async () => {
+test('image wrappers send buffers and views as raw bytes and give back an object for the resource id', async () => {
   const { api, calls } = load((cmd) => (cmd.startsWith('plugin:image|from') || cmd === 'plugin:image|new' ? 7 : null));
   const made = await api.image.fromRgba(new Uint8Array([1, 2, 3, 4, 5]).subarray(1), 1, 1);
   assert.equal(made.rid, 7);
   await api.image.fromBytes(new Uint8Array([137, 80]).buffer);
+  await api.image.fromBytes(new DataView(new Uint8Array([9, 137, 80]).buffer, 1));
+  await api.image.fromBytes([137, 80]);  // a plain list stays in the record, checked by the host
+  await api.image.fromRgba('not bytes', 1, 1);
   await api.image.fromPath('/home/ada/cover.png');
   await made.size();
   await made.close();
   assert.deepEqual(calls, [
-    { cmd: 'plugin:image|new', args: { rgba: [2, 3, 4, 5], width: 1, height: 1 } },
+    { cmd: 'plugin:image|new', bytes: [2, 3, 4, 5], options: { headers: { width: 1, height: 1 } } },
+    { cmd: 'plugin:image|from_bytes', bytes: [137, 80], options: { headers: {} } },
+    { cmd: 'plugin:image|from_bytes', bytes: [137, 80], options: { headers: {} } },
     { cmd: 'plugin:image|from_bytes', args: { bytes: [137, 80] } },
+    { cmd: 'plugin:image|new', args: { rgba: 'not bytes', width: 1, height: 1 } },
     { cmd: 'plugin:image|from_path', args: { path: '/home/ada/cover.png' } },
     { cmd: 'plugin:image|size', args: { rid: 7 } },
     { cmd: 'plugin:resources|close', args: { rid: 7 } },
+  ]);
+});
+
+test('greet and shell.open name their commands and arguments', async () => {
+  const { api, calls } = load((cmd) => (cmd === 'greet' ? 'Hello' : null));
+  assert.equal(await api.greet('Ada'), 'Hello');
+  await api.shell.open('https://example.org/');
+  await api.shell.open('mailto:ada@example.org', 'thunderbird');
+  assert.deepEqual(calls, [
+    { cmd: 'greet', args: { name: 'Ada' } },
+    { cmd: 'plugin:shell|open', args: { path: 'https://example.org/', with: null } },
+    { cmd: 'plugin:shell|open', args: { path: 'mailto:ada@example.org', with: 'thunderbird' } },
   ]);
 });

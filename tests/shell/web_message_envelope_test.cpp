@@ -50,10 +50,10 @@ TEST(WebMessageEnvelope, OpensTheCallWithThePageAddressTheEngineReported) {
   EXPECT_EQ(call.window_label, "main");
 }
 
-TEST(WebMessageEnvelope, BytesTravelAsByteValuesAndAWrongKeyDropsTheCallUnread) {
+TEST(WebMessageEnvelope, BytesTravelAsBase64AndAWrongKeyDropsTheCallUnread) {
   json message = honest_call();
   message.erase("payload");
-  message["bytes"] = {0, 127, 255};
+  message["bytes"] = "AH//";
   const WebMessageCall received = open_web_message(framed(message), kKey, "http://velmora.localhost", kMain);
   ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
   EXPECT_EQ(std::get<RawBytes>(std::get<CommandCall>(received.opened).payload), (RawBytes{0, 127, 255}));
@@ -86,8 +86,10 @@ TEST(WebMessageEnvelope, RefusesAMessageThatIsNoCallAsUndecodable) {
       {with("cmd", 5), "`cmd` is not a string"},
       {with("callback", -1), "`callback` is not an unsigned 32-bit number"},
       {with("error", 4294967296u), "`error` is not an unsigned 32-bit number"},
-      {with("bytes", json::array({256})), "not a byte"},
-      {with("bytes", "AQI="), "`bytes` is not an array"},
+      {with("bytes", json::array({1, 2})), "`bytes` is not a base64 text"},
+      {with("bytes", "AQI"), "`bytes` is not valid base64"},
+      {with("bytes", "AQJ="), "`bytes` is not valid base64"},
+      {with("bytes", "AQ*="), "`bytes` is not valid base64"},
       {with("payload", json{{"name", "Ada"}}), "`payload` is not a string"},
       {with("payload", json{{"a", {{"b", {{"c", 1}}}}}}), "nested deeper"},
   };
@@ -135,13 +137,34 @@ TEST(WebMessageEnvelope, AnOversizedCallIsRefusedWithTheLimitUnreadAndWithoutThe
       open_web_message(framed(huge), kKey, "http://velmora.localhost", kMain).opened));
 }
 
+TEST(Base64, EncodesWithPaddingAndDecodesOnlyCanonicalText) {
+  const std::string all = [] {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+    return bytes;
+  }();
+  for (std::size_t size = 0; size <= 5; ++size) {
+    const std::string bytes = all.substr(250, size);
+    const std::string text = base64_encode(bytes);
+    EXPECT_EQ(text.size(), base64_length(size));
+    EXPECT_EQ(base64_decode(text), bytes) << text;
+  }
+  EXPECT_EQ(base64_encode("Man"), "TWFu");
+  EXPECT_EQ(base64_encode("Ma"), "TWE=");
+  EXPECT_EQ(base64_encode("M"), "TQ==");
+  EXPECT_EQ(base64_decode(base64_encode(all)), all);
+  for (const std::string_view bad : {"TQ", "TQ=", "TR==", "TWF=", "T===", "====", "TW E", "TQ==TQ==", "T-8_"}) {
+    EXPECT_FALSE(base64_decode(bad).has_value()) << bad;
+  }
+}
+
 TEST(WebMessageEnvelope, RepliesNameTheCallbackAndTheKindOfSettlement) {
   EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::success, json("Hello")}, 7)),
             (json{{"velmoraReply", 7}, {"kind", 0}, {"body", "\"Hello\""}}));
   EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::failure, json("no")}, 7)),
             (json{{"velmoraReply", 7}, {"kind", 1}, {"body", "\"no\""}}));
   EXPECT_EQ(json::parse(web_message_reply({Reply::Outcome::success, RawBytes{1, 2}}, 7)),
-            (json{{"velmoraReply", 7}, {"kind", 2}, {"body", {1, 2}}}));
+            (json{{"velmoraReply", 7}, {"kind", 2}, {"body", "AQI="}}));
   // A failure text quoting bytes that are not UTF-8 still encodes.
   EXPECT_NO_THROW((void)web_message_reply({Reply::Outcome::failure, json(std::string("\xff"))}, 1));
 }

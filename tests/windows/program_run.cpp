@@ -47,7 +47,7 @@ BOOL CALLBACK match_window(HWND window, LPARAM data) {
 
 }  // namespace
 
-ProgramRun::ProgramRun(const std::wstring& path) {
+ProgramRun::ProgramRun(const std::wstring& path, const std::wstring& arguments) {
   HANDLE output_write = nullptr;
   HANDLE error_write = nullptr;
   if (!inheritable_pipe(output_read_, output_write) || !inheritable_pipe(error_read_, error_write)) return;
@@ -57,6 +57,7 @@ ProgramRun::ProgramRun(const std::wstring& path) {
   startup.hStdOutput = output_write;
   startup.hStdError = error_write;
   std::wstring command_line = L"\"" + path + L"\"";
+  if (!arguments.empty()) command_line += L" " + arguments;
   if (!CreateProcessW(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                       &process_)) {
     process_ = {};

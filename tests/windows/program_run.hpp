@@ -10,8 +10,9 @@ namespace velmora::testing {
 
 class ProgramRun {
  public:
-  // Starts `path` (a full path) with no arguments; it inherits this process's environment.
-  explicit ProgramRun(const std::wstring& path);
+  // Starts `path` (a full path) with `arguments` (none by default); it inherits this process's
+  // environment.
+  explicit ProgramRun(const std::wstring& path, const std::wstring& arguments = {});
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
   ~ProgramRun();

@@ -139,6 +139,7 @@ class StandInEngine : public ::testing::Test {
     set_environment("VELMORA_STANDIN_STATION", "");
     set_environment("VELMORA_STANDIN_FAIL", "");
     set_environment("VELMORA_STANDIN_SCENARIO", "");
+    set_environment("VELMORA_STANDIN_RUNTIME", "");
   }
   // The program through the stand-in's whole scenario, its window then closed: the record.
   std::vector<nlohmann::json> play_scenario() {
@@ -206,10 +207,17 @@ TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
             "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required");
   EXPECT_EQ(environment["language"], "");
   EXPECT_EQ(environment["apartment"], "single") << "COM is apartment-threaded on the main thread";
+  // The taskbar's id, the installer's shortcut's, set before any window exists. Wine keeps no such
+  // id (its GetCurrentProcessExplicitAppUserModelID answers E_NOTIMPL); Windows reports it.
+  if (environment["app_user_model_id"] != "<none>") {
+    EXPECT_EQ(environment["app_user_model_id"], "qz.velmora.radio");
+  }
+  EXPECT_EQ(environment["main_window_exists"], false);
 
   EXPECT_EQ(events(record, "create_controller").at(0)["parent_is_window"], true);
   EXPECT_EQ(events(record, "zoom_control").at(0)["enabled"], false);
   EXPECT_EQ(events(record, "external_drop").at(0)["allowed"], false);
+  EXPECT_EQ(events(record, "dev_tools").at(0)["enabled"], false);
   EXPECT_EQ(events(record, "filter").at(0)["uri"], "http://velmora.*");
 
   // Every document-start script is registered, for the top-level document only, before the
@@ -254,6 +262,35 @@ TEST_F(StandInEngine, ThePrivateOriginIsServedFromTheStoreAndNothingElseIs) {
   EXPECT_EQ(script["body"], store.get("/assets/index-DdG3jFR9.js").value()) << "the query is ignored";
   EXPECT_THAT(script["headers"].get<std::string>(), HasSubstr("Content-Type: text/javascript"));
   EXPECT_EQ(events(record, "unfiltered").at(0)["uri"], "https://elsewhere.example/index.html");
+}
+
+// A runtime with ICoreWebView2_22 gets the filter with the document source kind, and a frame of
+// another site then reaches the private origin too; an older runtime gets the first filter call.
+TEST_F(StandInEngine, ThePrivateOriginIsFilteredForEveryFrameWhereTheRuntimeCan) {
+  struct Case {
+    const char* runtime;
+    bool with_source_kinds;
+  };
+  for (const Case& each : {Case{"", true}, Case{"before-22", false}}) {
+    set_environment("VELMORA_STANDIN_RUNTIME", each.runtime);
+    const std::vector<nlohmann::json> record = play_scenario();
+    set_environment("VELMORA_STANDIN_RUNTIME", "");
+    const std::vector<nlohmann::json> filters = events(record, "filter");
+    ASSERT_EQ(filters.size(), 1u) << each.runtime;
+    EXPECT_EQ(filters[0]["uri"], "http://velmora.*");
+    EXPECT_EQ(filters[0]["context"], 0) << "COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL";
+    EXPECT_EQ(filters[0].contains("source_kinds"), each.with_source_kinds) << each.runtime;
+    if (each.with_source_kinds) {
+      EXPECT_EQ(filters[0]["source_kinds"], 1) << "COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT";
+    }
+    const std::vector<nlohmann::json> frame = events(record, "frame_response");
+    EXPECT_EQ(frame.size(), each.with_source_kinds ? 1u : 0u) << each.runtime;
+    if (!frame.empty()) {
+      EXPECT_EQ(frame[0]["response"]["status"], 200) << "answered from the store";
+    }
+    // The start page itself is served either way.
+    EXPECT_EQ(events(record, "response").size(), 2u) << each.runtime;
+  }
 }
 
 TEST_F(StandInEngine, CallsAreAnsweredOnlyToTheCallingPageWithTheCallerTheEngineReported) {
@@ -340,6 +377,12 @@ TEST_F(StandInEngine, ModuleCommandsAreAnsweredFromTheProgramAndItsRealWindow) {
   EXPECT_THAT(all.get<std::vector<nlohmann::json>>(), ::testing::Contains(monitor)) << "available_monitors";
   EXPECT_EQ(answer(record, 71), (nlohmann::json{{"x", cursor.x}, {"y", cursor.y}})) << "cursor_position";
   EXPECT_EQ(answer(record, 72), (nlohmann::json{{"refused", "window not found: no window has the label `elsewhere`"}}));
+  // Bytes cross the message channel as base64 both ways.
+  EXPECT_EQ(answer(record, 90), 1) << "image|new from raw bytes, width and height in the headers";
+  const nlohmann::json pixels = reply_to(record, 92);
+  ASSERT_FALSE(pixels.is_null());
+  EXPECT_EQ(pixels["json"]["kind"], 2);
+  EXPECT_EQ(pixels["json"]["body"], "AQIDBA==");
 }
 
 TEST_F(StandInEngine, AnEventReachesTheListeningPagesDispatcherIntactAndNotTheNextDocument) {
@@ -425,6 +468,62 @@ TEST_F(StandInEngine, AFailedWebViewIsTriedOnceMoreUnlessTheEngineSaysNotToThenT
     }
     EXPECT_EQ(events(read_record(record_path_), "create_environment").size(), each.environments);
   }
+}
+
+// Polls the record until it holds more than `count` entries of `kind`.
+std::vector<nlohmann::json> wait_for_more(const std::string& path, const std::string& kind, std::size_t count) {
+  for (int tries = 0; tries < 300; ++tries) {
+    std::vector<nlohmann::json> record = read_record(path);
+    if (events(record, kind).size() > count) return record;
+    Sleep(100);
+  }
+  return read_record(path);
+}
+
+// The engine's child window learns nothing of its top-level window by itself: the keyboard focus
+// goes into the page once the web view exists and whenever the window gets it back, moves are
+// reported, and the view is hidden while the window is minimized.
+TEST_F(StandInEngine, TheEngineFollowsTheWindowsFocusMovesAndMinimizing) {
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  std::vector<nlohmann::json> record = wait_for(record_path_, "done");
+  ASSERT_FALSE(events(record, "done").empty());
+  HWND window = testing::window_titled(kTitle, program.process_id());
+  ASSERT_NE(window, nullptr);
+
+  const std::vector<nlohmann::json> focus = events(record, "move_focus");
+  ASSERT_FALSE(focus.empty()) << "the page has the keys after start-up";
+  EXPECT_EQ(focus[0]["reason"], 0) << "COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC";
+  ASSERT_FALSE(events(record, "visible").empty());
+  EXPECT_EQ(events(record, "visible").back()["visible"], true);
+
+  const std::size_t shown = events(record, "visible").size();
+  ShowWindow(window, SW_MINIMIZE);
+  record = wait_for_more(record_path_, "visible", shown);
+  ASSERT_GT(events(record, "visible").size(), shown);
+  EXPECT_EQ(events(record, "visible").back()["visible"], false) << "hidden while minimized";
+
+  const std::size_t hidden = events(record, "visible").size();
+  const std::size_t focused = events(record, "move_focus").size();
+  ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);  // as Alt+Tab back would
+  record = wait_for_more(record_path_, "move_focus", focused);
+  ASSERT_GT(events(record, "visible").size(), hidden);
+  EXPECT_EQ(events(record, "visible").back()["visible"], true) << "shown again once restored";
+  EXPECT_GT(events(record, "move_focus").size(), focused) << "the keys go to the page again";
+
+  const std::size_t moves = events(record, "parent_moved").size();
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  SetWindowPos(window, nullptr, frame.left + 40, frame.top + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  record = wait_for_more(record_path_, "parent_moved", moves);
+  ASSERT_GT(events(record, "parent_moved").size(), moves);
+  EXPECT_EQ(events(record, "parent_moved").back()["left"], frame.left + 40);
+  EXPECT_EQ(events(record, "parent_moved").back()["top"], frame.top + 30);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.wait(60'000));
+  EXPECT_EQ(program.exit_code(), 0u);
 }
 
 TEST_F(StandInEngine, ASecondStartRestoresAndFocusesTheRunningWindowAndEndsWithZeroBeforeTheEngine) {
@@ -633,6 +732,46 @@ TEST_F(StandInEngine, AReplyReachesTheCallingDocumentAcrossRouteChangesAndNoOthe
     ASSERT_EQ(entries_in_step(record, each.step, {"message"}).size(), 1u) << "the call arrived";
     EXPECT_EQ(!reply_to(record, each.call).is_null(), each.replied);
   }
+}
+
+TEST_F(StandInEngine, EachProcessFailureKindGetsItsActionAndTheEngineIsBuiltAnewOnceThenGivenUpWith101) {
+  set_environment("VELMORA_STANDIN_SCENARIO", "process_failed");
+  testing::ProgramRun program(standin_program());
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.wait(120'000));
+  const std::vector<nlohmann::json> record = read_record(record_path_);
+  const std::string station(kStationUrl);
+  const auto navigations = [&record](const char* step) {
+    std::vector<std::string> found;
+    for (const nlohmann::json& action : shell_actions_in_step(record, step)) {
+      if (action["event"] == "navigate") found.push_back(action["uri"]);
+    }
+    return found;
+  };
+  using Uris = std::vector<std::string>;
+  EXPECT_EQ(navigations("helpers"), Uris{}) << "the engine restarts its GPU and utility processes itself";
+  EXPECT_EQ(navigations("a frame's renderer"), Uris{}) << "the top document still stands";
+  EXPECT_EQ(navigations("the renderer exits"), Uris{station});
+  EXPECT_EQ(navigations("the renderer hangs"), Uris{station});
+  const Uris stopped = navigations("the renderer exits again");
+  ASSERT_EQ(stopped.size(), 1U) << "the third fault in two minutes";
+  EXPECT_THAT(stopped[0], ::testing::StartsWith("http://velmora.localhost/stopped.html?reason=crashed&target=https%3A%2F%2F"));
+
+  // The browser process: a new environment and web view in the same window, on the page it showed.
+  EXPECT_EQ(events(record, "create_environment").size(), 2U);
+  const std::vector<nlohmann::json> controllers = events(record, "create_controller");
+  ASSERT_EQ(controllers.size(), 2U);
+  EXPECT_EQ(controllers[1]["parent_is_window"], true);
+  EXPECT_EQ(navigations("the browser process exits"), stopped);
+  EXPECT_EQ(navigations("the browser process exits again"), Uris{});
+
+  EXPECT_EQ(program.exit_code(), 101u);
+  const std::string said = program.standard_error();
+  EXPECT_THAT(said, HasSubstr("velmora-radio: the web process exceeded its memory limit; loading again " + station + "\n"));
+  EXPECT_THAT(said, HasSubstr("velmora-radio: the web process stopped responding; loading again " + station + "\n"));
+  EXPECT_THAT(said, HasSubstr("velmora-radio: the engine's browser process crashed; building the web view anew"));
+  EXPECT_THAT(said, HasSubstr("Failed to setup app: the engine's browser process exited again after the web view "
+                              "was built anew"));
 }
 
 }  // namespace

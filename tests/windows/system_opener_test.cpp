@@ -129,6 +129,32 @@ TEST_F(LaunchPrograms, ResolveToAnExeOrToNothing) {
   }
 }
 
+// A program in the current folder is found neither there nor through "." or a relative entry of
+// PATH: only absolute folders of the search path count, quoted or not.
+TEST_F(LaunchPrograms, TheCurrentFolderAndRelativeSearchEntriesAreNeverSearched) {
+  std::wstring previous(MAX_PATH, L'\0');
+  previous.resize(GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data()));
+  ASSERT_TRUE(SetCurrentDirectoryW(dir_.c_str()));
+  const std::wstring parent = dir_.substr(0, dir_.find_last_of(L'\\'));
+  const std::wstring folder = dir_.substr(dir_.find_last_of(L'\\') + 1);
+  const std::vector<std::pair<std::wstring, std::optional<std::wstring>>> paths = {
+      {L"", std::nullopt},                              // the current folder alone
+      {L".;" + saved_path_, std::nullopt},
+      {L".\\;" + saved_path_, std::nullopt},
+      {folder + L";" + saved_path_, std::nullopt},       // relative to the current folder
+      {L"\"" + dir_ + L"\";" + saved_path_, exe()},
+      {saved_path_ + L";" + dir_, exe()},
+  };
+  for (const auto& [path, expected] : paths) {
+    SetEnvironmentVariableW(L"PATH", path.c_str());
+    EXPECT_EQ(resolve_launch_program(L"velmora-exe"), expected) << testing::narrow(path);
+  }
+  SetCurrentDirectoryW(parent.c_str());
+  SetEnvironmentVariableW(L"PATH", (folder + L";" + saved_path_).c_str());
+  EXPECT_EQ(resolve_launch_program(L"velmora-exe"), std::nullopt) << "a relative entry from another folder";
+  SetCurrentDirectoryW(previous.c_str());
+}
+
 TEST_F(LaunchPrograms, TheOpenerRefusesABatchFileWithTheSystemsMessage) {
   // In cmd.exe, "&" would end the address and start a command of its own.
   const std::string address = "https://velmora.radio/?a=1&calc.exe&b=%PATH%^|x";

@@ -19,6 +19,7 @@
 //
 // https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/class.WebExtension.html
 // https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/signal.ScriptWorld.window-object-cleared.html
+#include "shell/common/call_limits.hpp"
 #include "shell/gtk/call_message.hpp"
 #include "shell/gtk/web_extension/media_player_entry.hpp"
 
@@ -28,14 +29,18 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 namespace {
 
 WebKitWebExtension* extension = nullptr;
 std::string* bridge_script = nullptr;
+// The top-level document's origin, kept on its page: a frame's call is judged by it as well.
+constexpr char kTopOriginKey[] = "velmora-top-origin";
 
 // One document's end of the channel. The origin is read when the engine sets up the document's
 // script world, before any of the page's scripts could have touched the fresh global object;
@@ -75,11 +80,14 @@ std::uint32_t reply_id(JSCValue* value) {
 }
 
 // JSON text leaves as the engine's own UTF-8 copy and raw bytes as one copy; the message takes
-// either without copying again.
-GVariant* payload_of(JSCValue* payload, bool& bytes) {
+// either without copying again. Arguments above the limit never leave this process.
+GVariant* payload_of(JSCValue* payload, std::string_view cmd, bool& bytes) {
   bytes = jsc_value_is_typed_array(payload) != FALSE;
   if (bytes) {
     gsize size = jsc_value_typed_array_get_size(payload);
+    if (size > kMaxCallBytesPayload) {
+      throw std::length_error(call_part_over_limit_text(cmd, "arguments", size, kMaxCallBytesPayload));
+    }
     gsize length = 0;
     const gpointer data = jsc_value_typed_array_get_data(payload, &length);
     gpointer copy = size > 0 ? g_memdup2(data, size) : nullptr;
@@ -89,8 +97,12 @@ GVariant* payload_of(JSCValue* payload, bool& bytes) {
     throw std::invalid_argument("the arguments are neither JSON text nor bytes");
   }
   char* text = jsc_value_to_string(payload);
-  return g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, text, std::char_traits<char>::length(text),
-                                 TRUE, g_free, text);
+  const std::size_t size = std::char_traits<char>::length(text);
+  if (size > kMaxCallPayloadBytes) {
+    g_free(text);
+    throw std::length_error(call_part_over_limit_text(cmd, "arguments", size));
+  }
+  return g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, text, size, TRUE, g_free, text);
 }
 
 void answer_page(JSCValue* on_reply, int kind, JSCValue* body) {
@@ -163,29 +175,42 @@ void post(GPtrArray* arguments, gpointer data) {
     const char* url = webkit_frame_get_uri(frame);
     const std::string address = url != nullptr ? url : "";
     g_object_unref(frame);
+    // The page this frame sits in, as the engine reported it when its document was set up.
+    const auto* top_origin = static_cast<const char*>(g_object_get_data(G_OBJECT(page), kTopOriginKey));
+    const char* top_url = webkit_web_page_get_uri(page);
 
     // Everything that can refuse the call first, so that no half-built message is left behind.
     const std::string key = text_argument(argument[0], "the invoke key");
     if (!jsc_value_is_string(argument[1])) throw std::invalid_argument("the command name is not text");
-    GBytes* cmd = jsc_value_to_string_as_bytes(argument[1]);
+    // The limits are the host's own, checked here too so that an oversized call is never copied
+    // into a message, and refused with the host's text (the bridge rejects with what post throws).
+    const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> cmd(jsc_value_to_string_as_bytes(argument[1]), g_bytes_unref);
+    gsize cmd_size = 0;
+    const auto* cmd_data = static_cast<const char*>(g_bytes_get_data(cmd.get(), &cmd_size));
+    if (cmd_size > kMaxCommandNameBytes) throw std::length_error(command_name_over_limit_text(cmd_size));
+    const std::string cmd_text(cmd_data != nullptr ? cmd_data : "", cmd_size);
     const std::uint32_t callback = reply_id(argument[2]);
     const std::uint32_t error = reply_id(argument[3]);
     const bool has_options = jsc_value_is_string(argument[4]) != FALSE;
     const std::string options = has_options ? text_of(argument[4]) : std::string();
+    if (options.size() > kMaxCallPayloadBytes) {
+      throw std::length_error(call_part_over_limit_text(cmd_text, "options", options.size()));
+    }
     bool bytes = false;
-    GVariant* payload = payload_of(argument[5], bytes);
+    GVariant* payload = payload_of(argument[5], cmd_text, bytes);
     GVariant* children[] = {
         g_variant_new_string(key.c_str()),
-        g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, cmd, TRUE),
+        g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, cmd.get(), TRUE),
         g_variant_new_string(caller->origin.c_str()),
         g_variant_new_string(address.c_str()),
+        g_variant_new_string(top_origin != nullptr ? top_origin : "null"),
+        g_variant_new_string(top_url != nullptr ? top_url : ""),
         g_variant_new_uint32(callback),
         g_variant_new_uint32(error),
         g_variant_new_maybe(G_VARIANT_TYPE_STRING, has_options ? g_variant_new_string(options.c_str()) : nullptr),
         g_variant_new_boolean(bytes ? TRUE : FALSE),
         payload,
     };
-    g_bytes_unref(cmd);
     WebKitUserMessage* message =
         webkit_user_message_new(kCallMessageName, g_variant_new_tuple(children, G_N_ELEMENTS(children)));
     webkit_web_page_send_message_to_view(page, message, nullptr, on_reply_arrived,
@@ -210,6 +235,9 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
     caller->page_id = webkit_web_page_get_id(page);
     g_weak_ref_init(&caller->frame, frame);
     caller->origin = jsc_value_is_string(origin) ? text_of(origin) : "null";
+    if (webkit_frame_is_main_frame(frame)) {
+      g_object_set_data_full(G_OBJECT(page), kTopOriginKey, g_strdup(caller->origin.c_str()), g_free);
+    }
 
     JSCValue* transport = jsc_value_new_object(context, nullptr, nullptr);
     JSCValue* post_function = jsc_value_new_function_variadic(

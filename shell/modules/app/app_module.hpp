@@ -11,7 +11,7 @@ namespace velmora {
 
 // The version of the window shell's page interface (its modules and the global script API), which
 // pages can test for; it changes when a command or a wrapper changes, not with the program.
-inline constexpr std::string_view kWindowShellVersion = "1.0.0";
+inline constexpr std::string_view kWindowShellVersion = "1.1.0";
 
 class AppModule final : public CommandModule {
  public:

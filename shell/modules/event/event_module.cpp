@@ -7,6 +7,7 @@
 #include "shell/modules/event/event_listeners_js.hpp"
 
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace velmora {
@@ -56,6 +57,10 @@ bool EventModule::handle(CommandCall& call, Responder& responder) {
 void EventModule::listen(const CommandCall& call, Responder& responder) {
   std::string event = event_name(call);
   const std::uint64_t handler = id_argument(call, "handler");
+  if (router_->listener_count(call.webview_label) >= kMaxListenersPerDocument) {
+    throw CommandFailure("too many event listeners: this page holds " + std::to_string(kMaxListenersPerDocument) +
+                         ", the most a page may; stop listening to events no longer needed");
+  }
   const ListenerPlace place{call.window_label, call.webview_label};
   responder.resolve(router_->listen(place, std::move(event), handler));
 }

@@ -9,6 +9,10 @@
 
 namespace velmora {
 
+// The listeners one document may hold at once: many more than a page listens to, few enough that a
+// page adding them in a loop holds little.
+inline constexpr std::size_t kMaxListenersPerDocument = 1024;
+
 class EventModule final : public CommandModule {
  public:
   explicit EventModule(std::shared_ptr<EventRouter> router);

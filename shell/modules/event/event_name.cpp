@@ -14,7 +14,7 @@ bool allowed(char c) {
 }  // namespace
 
 bool is_valid_event_name(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), allowed);
+  return !name.empty() && name.size() <= kMaxEventNameBytes && std::all_of(name.begin(), name.end(), allowed);
 }
 
 }  // namespace velmora

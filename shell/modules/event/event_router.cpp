@@ -50,6 +50,11 @@ void EventRouter::forget_webview(std::string_view webview_label) {
   std::erase_if(listeners_, [&](const Listener& l) { return l.place.webview_label == webview_label; });
 }
 
+std::size_t EventRouter::listener_count(std::string_view webview_label) const {
+  return static_cast<std::size_t>(
+      std::count_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.place.webview_label == webview_label; }));
+}
+
 void EventRouter::deliver(const Listener& listener, const nlohmann::json& payload) {
   const nlohmann::json message = {{"event", listener.event}, {"handler", listener.handler}, {"payload", payload}};
   // Invalid UTF-8 in a payload cannot come from a page (its JSON was decoded), but a host-made

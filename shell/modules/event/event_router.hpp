@@ -42,6 +42,9 @@ class EventRouter {
 
   [[nodiscard]] std::size_t listener_count() const { return listeners_.size(); }
 
+  // The listeners that web view's document holds.
+  [[nodiscard]] std::size_t listener_count(std::string_view webview_label) const;
+
  private:
   struct Listener {
     std::uint64_t id;

@@ -38,7 +38,7 @@ void read_pixel(std::span<const std::uint8_t> row, std::uint32_t x, std::uint16_
   out[3] = 255;
 }
 
-RgbaImage decode_bitmap(std::span<const std::uint8_t> bitmap) {
+RgbaImage decode_bitmap(std::span<const std::uint8_t> bitmap, std::size_t max_rgba_bytes) {
   const std::uint32_t header_size = read_u32(bitmap, 0);
   if (header_size < 40 || header_size > bitmap.size()) corrupt("bitmap header of " + std::to_string(header_size) + " bytes");
   const auto width = static_cast<std::int32_t>(read_u32(bitmap, 4));
@@ -46,7 +46,11 @@ RgbaImage decode_bitmap(std::span<const std::uint8_t> bitmap) {
   const std::uint16_t bits = read_u16(bitmap, 14);
   const std::uint32_t compression = read_u32(bitmap, 16);
   const std::uint32_t colours_used = read_u32(bitmap, 32);
-  if (width <= 0 || double_height <= 0) corrupt("bitmap of " + std::to_string(width) + " x " + std::to_string(double_height));
+  // A zero side is a picture with no pixels, whatever else the header says.
+  if (width < 0 || double_height < 0) corrupt("bitmap of " + std::to_string(width) + " x " + std::to_string(double_height));
+  if (width == 0 || double_height < 2) {
+    check_image_size(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(double_height / 2));
+  }
   if (compression != 0) throw CommandFailure("unsupported ICO image: compressed bitmap");
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
     throw CommandFailure("unsupported ICO image: " + std::to_string(bits) + " bits a pixel");
@@ -54,6 +58,7 @@ RgbaImage decode_bitmap(std::span<const std::uint8_t> bitmap) {
   // The height covers the colour rows and the mask rows.
   const auto height = static_cast<std::uint32_t>(double_height / 2);
   check_image_size(static_cast<std::uint32_t>(width), height);
+  check_image_room(static_cast<std::uint32_t>(width), height, max_rgba_bytes);
 
   const std::uint64_t palette_entries = bits > 8 ? 0 : (colours_used != 0 ? std::min<std::uint64_t>(colours_used, 1u << bits) : 1u << bits);
   const std::uint64_t colour_at = header_size + palette_entries * 4;
@@ -94,15 +99,15 @@ RgbaImage decode_bitmap(std::span<const std::uint8_t> bitmap) {
 
 }  // namespace
 
-RgbaImage decode_icon_bitmap(std::span<const std::uint8_t> bitmap) {
+RgbaImage decode_icon_bitmap(std::span<const std::uint8_t> bitmap, std::size_t max_rgba_bytes) {
   try {
-    return decode_bitmap(bitmap);
+    return decode_bitmap(bitmap, max_rgba_bytes);
   } catch (const std::out_of_range&) {
     corrupt("bitmap header truncated");
   }
 }
 
-RgbaImage decode_icon_image(std::span<const std::uint8_t> file) {
+RgbaImage decode_icon_image(std::span<const std::uint8_t> file, std::size_t max_rgba_bytes) {
   std::vector<IconFileEntry> entries;
   try {
     entries = read_icon_directory(file);
@@ -118,7 +123,8 @@ RgbaImage decode_icon_image(std::span<const std::uint8_t> file) {
     return area_a != area_b ? area_a < area_b : a.bits_per_pixel < b.bits_per_pixel;
   };
   const IconFileEntry& entry = *std::max_element(entries.begin(), entries.end(), larger);
-  return has_png_signature(entry.bytes) ? decode_png_image(entry.bytes) : decode_icon_bitmap(entry.bytes);
+  return has_png_signature(entry.bytes) ? decode_png_image(entry.bytes, max_rgba_bytes)
+                                        : decode_icon_bitmap(entry.bytes, max_rgba_bytes);
 }
 
 }  // namespace velmora

@@ -16,4 +16,12 @@ void check_image_size(std::uint64_t width, std::uint64_t height) {
   }
 }
 
+void check_image_room(std::uint64_t width, std::uint64_t height, std::size_t room) {
+  const std::uint64_t needed = width * height * 4;
+  if (needed > room) {
+    throw CommandFailure("too much held: this image needs " + std::to_string(needed) + " bytes, " + std::to_string(room) +
+                         " are left of what this page may hold; close resources no longer needed");
+  }
+}
+
 }  // namespace velmora

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 
 namespace velmora {
 namespace {
@@ -30,6 +31,9 @@ std::string known_directories() {
   for (const AppFolder& folder : kAppFolders) names.append(", ").append(folder.name);
   return names;
 }
+
+// Far more parts than any real path is made of, and few enough that resolving them stays quick.
+constexpr std::size_t kMaxResolvedPaths = 4096;
 
 std::string text(const CommandCall& call, std::string_view key) {
   return *take(read_argument(call, key, Presence::required, "a string"));
@@ -57,6 +61,11 @@ bool PathModule::handle(CommandCall& call, Responder& responder) {
   if (command == "resolve") {
     return answer([&] {
       const auto paths = *take(read_text_list_argument(call, "paths", Presence::required, "a sequence"));
+      if (paths.size() > kMaxResolvedPaths) {
+        throw CommandFailure(invalid_args_text("paths", call.cmd, "invalid length " + std::to_string(paths.size()) +
+                                                                    ", expected at most " +
+                                                                    std::to_string(kMaxResolvedPaths) + " paths"));
+      }
       return resolve_paths(style, paths, platform_.current_directory());
     });
   }
@@ -84,6 +93,10 @@ std::string PathModule::resolve_directory(const CommandCall& call) const {
   const auto below = take(read_argument(call, "path", Presence::optional, "a string"));
   std::string folder = folder_path(directory);
   if (!below || below->empty()) return folder;
+  // The answer is always inside the named folder: a page asking for a file of its cache gets one.
+  if (!stays_below(platform_.style, *below)) {
+    throw CommandFailure("path " + *below + " leads out of the " + directory + " folder");
+  }
   const std::array<std::string, 2> parts{std::move(folder), *below};
   return join_paths(platform_.style, parts);
 }

@@ -1,6 +1,8 @@
 // The path rules: a path is a root (possibly empty) and segments; each rule works on that split.
 #include "shell/modules/path/path_rules.hpp"
 
+#include <algorithm>
+
 #include <vector>
 
 namespace velmora {
@@ -142,7 +144,9 @@ std::string join_paths(PathStyle style, std::span<const std::string> parts) {
 std::string resolve_paths(PathStyle style, std::span<const std::string> parts, std::string_view current_directory) {
   Root resolved;  // the device found so far, and whether an absolute part was met
   bool device_known = style == PathStyle::posix;
-  std::vector<std::string_view> tail;  // segments, first to last
+  // The parts that count, last first; joined in order once at the end, so the work stays linear
+  // in the number of segments however many parts there are.
+  std::vector<std::vector<std::string_view>> taken;
 
   const auto take = [&](std::string_view path) {
     if (path.empty() || (resolved.rooted && device_known)) return;
@@ -156,12 +160,14 @@ std::string resolve_paths(PathStyle style, std::span<const std::string> parts, s
       }
     }
     if (resolved.rooted) return;
-    tail.insert(tail.begin(), part.segments.begin(), part.segments.end());
+    taken.push_back(part.segments);
     resolved.rooted = part.root.rooted;
   };
 
   for (auto part = parts.rbegin(); part != parts.rend(); ++part) take(*part);
   take(current_directory);
+  std::vector<std::string_view> tail;  // segments, first to last
+  for (auto part = taken.rbegin(); part != taken.rend(); ++part) tail.insert(tail.end(), part->begin(), part->end());
   // Still relative: the current directory is on another drive; start at that drive's root.
   resolved.rooted = true;
   const std::vector<std::string_view> segments = collapse(tail, true);
@@ -173,8 +179,19 @@ std::string path_dirname(PathStyle style, std::string_view path) {
   std::size_t end = end_of_last_segment(style, path, root.length);
   while (end > root.length && !is_separator(style, path[end - 1])) --end;
   while (end > root.length && is_separator(style, path[end - 1])) --end;
-  if (end > root.length) return std::string(path.substr(0, end));
-  return root.length > 0 ? std::string(path.substr(0, root.length)) : ".";
+  std::string answer = end > root.length ? std::string(path.substr(0, end))
+                       : root.length > 0 ? std::string(path.substr(0, root.length))
+                                         : ".";
+  // Answers use the platform's separator, as every other rule's do.
+  std::replace(answer.begin(), answer.end(), '/', separator_of(style));
+  return answer;
+}
+
+bool stays_below(PathStyle style, std::string_view path) {
+  if (root_of(style, path).length > 0) return false;
+  const SplitPath parts = split(style, path);
+  const std::vector<std::string_view> kept = collapse(parts.segments, false);
+  return kept.empty() || kept.front() != "..";
 }
 
 std::string path_basename(PathStyle style, std::string_view path, std::optional<std::string_view> extension) {

@@ -33,8 +33,12 @@ enum class PathStyle { posix, windows };
                                         std::string_view current_directory);
 
 // The path up to its last segment, trailing separators ignored and removed; "." for a lone
-// segment, the root for a root.
+// segment, the root for a root; on windows every separator of the answer is "\".
 [[nodiscard]] std::string path_dirname(PathStyle style, std::string_view path);
+
+// Whether `path`, joined under a folder, stays in it: relative (on windows without a drive too),
+// and never climbing above its start with "..".
+[[nodiscard]] bool stays_below(PathStyle style, std::string_view path);
 
 // The last segment, trailing separators ignored; without `extension` when the segment ends with it
 // and is longer than it.

@@ -1,4 +1,4 @@
-// Resource ids and the memory budget.
+// Resource ids, their owners and the per-document memory budget.
 #include "shell/modules/resources/resource_table.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
@@ -10,32 +10,52 @@ namespace velmora {
 
 ResourceTable::ResourceTable(std::size_t budget) : budget_(budget) {}
 
-ResourceTable::Id ResourceTable::add(std::shared_ptr<const Resource> resource) {
+ResourceTable::Id ResourceTable::add(std::string_view owner, std::shared_ptr<const Resource> resource) {
   if (!resource) throw std::invalid_argument("a resource table holds resources, not nothing");
   const std::size_t size = resource->size_in_bytes();
-  if (size > budget_ - held_bytes_) {
+  const std::size_t left = room(owner);
+  if (size > left) {
     throw CommandFailure("too much held: this resource needs " + std::to_string(size) + " bytes, " +
-                         std::to_string(budget_ - held_bytes_) + " of the " + std::to_string(budget_) +
-                         " bytes pages may hold are left; close resources no longer needed");
+                         std::to_string(left) + " of the " + std::to_string(budget_) +
+                         " bytes a page may hold are left; close resources no longer needed");
   }
   if (next_id_ == std::numeric_limits<Id>::max()) throw CommandFailure("no resource ids left in this run");
   const Id id = next_id_++;
-  resources_.emplace(id, std::move(resource));
+  resources_.emplace(id, Held{std::string(owner), std::move(resource)});
+  const auto [counted, added] = held_by_owner_.try_emplace(std::string(owner), 0);
+  counted->second += size;
   held_bytes_ += size;
   return id;
 }
 
-std::shared_ptr<const Resource> ResourceTable::get(Id id) const {
+std::shared_ptr<const Resource> ResourceTable::get(std::string_view owner, Id id) const {
   const auto found = resources_.find(id);
-  if (found == resources_.end()) throw CommandFailure(not_held_text(id));
-  return found->second;
+  if (found == resources_.end() || found->second.owner != owner) throw CommandFailure(not_held_text(id));
+  return found->second.resource;
 }
 
-void ResourceTable::close(Id id) {
+void ResourceTable::close(std::string_view owner, Id id) {
   const auto found = resources_.find(id);
-  if (found == resources_.end()) throw CommandFailure(not_held_text(id));
-  held_bytes_ -= found->second->size_in_bytes();
+  if (found == resources_.end() || found->second.owner != owner) throw CommandFailure(not_held_text(id));
+  const std::size_t size = found->second.resource->size_in_bytes();
+  const auto counted = held_by_owner_.find(owner);
+  counted->second -= size;
+  if (counted->second == 0) held_by_owner_.erase(counted);
+  held_bytes_ -= size;
   resources_.erase(found);
+}
+
+void ResourceTable::forget_owner(std::string_view owner) {
+  std::erase_if(resources_, [&](const auto& entry) { return entry.second.owner == owner; });
+  const auto counted = held_by_owner_.find(owner);
+  if (counted == held_by_owner_.end()) return;
+  held_bytes_ -= counted->second;
+  held_by_owner_.erase(counted);
+}
+
+std::size_t ResourceTable::held_bytes(std::string_view owner) const {
+  const auto counted = held_by_owner_.find(owner);
+  return counted == held_by_owner_.end() ? 0 : counted->second;
 }
 
 std::string ResourceTable::not_held_text(Id id) {

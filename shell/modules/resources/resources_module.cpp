@@ -21,7 +21,7 @@ ResourcesModule::ResourcesModule(std::shared_ptr<ResourceTable> resources) : res
 bool ResourcesModule::handle(CommandCall& call, Responder& responder) {
   if (call.cmd != "close") return false;
   answer_call(responder, [&] {
-    resources_->close(read_resource_id(call));
+    resources_->close(call.webview_label, read_resource_id(call));
     responder.resolve(nullptr);
   });
   return true;

@@ -1,4 +1,5 @@
-// The resources module, "resources": "close" releases what a page holds under a resource id.
+// The resources module, "resources": "close" releases what the calling document holds under a
+// resource id.
 #pragma once
 
 #include "bridge/dispatch/command_module.hpp"

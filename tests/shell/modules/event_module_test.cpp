@@ -97,6 +97,25 @@ TEST(EventModule, ANewDocumentForgetsTheOldOnesListeners) {
   EXPECT_EQ(f.router->listener_count(), 0u);
 }
 
+TEST(EventModule, CapsTheNameAndTheListenersOfOneDocument) {
+  Fixture f;
+  const std::string bad_name = "invalid args `event` for command `listen`: " + std::string(kInvalidEventNameDetail);
+  EXPECT_TRUE(value_of(f.call("listen", {{"event", std::string(kMaxEventNameBytes, 'n')}, {"handler", 1}})).is_number());
+  EXPECT_EQ(rejection_of(f.call("listen", {{"event", std::string(kMaxEventNameBytes + 1, 'n')}, {"handler", 2}})), bad_name);
+  EXPECT_EQ(rejection_of(f.call("emit", {{"event", std::string(1 << 20, 'n')}})),
+            "invalid args `event` for command `emit`: " + std::string(kInvalidEventNameDetail));
+
+  for (std::size_t handler = 2; handler <= kMaxListenersPerDocument; ++handler) {
+    ASSERT_TRUE(value_of(f.call("listen", {{"event", "song"}, {"handler", handler}})).is_number()) << handler;
+  }
+  const std::string full = rejection_of(f.call("listen", {{"event", "song"}, {"handler", 5000}}));
+  EXPECT_EQ(full.rfind("too many event listeners: this page holds 1024", 0), 0u) << full;
+  // Another document has a budget of its own, and a new document in this web view starts afresh.
+  EXPECT_TRUE(value_of(f.call("listen", {{"event", "song"}, {"handler", 1}}, "other")).is_number());
+  f.router->forget_webview("main");
+  EXPECT_TRUE(value_of(f.call("listen", {{"event", "song"}, {"handler", 1}})).is_number());
+}
+
 TEST(EventModule, RejectsBadArgumentsWithTheInvalidArgsText) {
   Fixture f;
   const std::string bad_name = "invalid args `event` for command `listen`: " + std::string(kInvalidEventNameDetail);

@@ -6,6 +6,7 @@
 #include "resources/window_icon.hpp"
 #include "shell/modules/image/icon_decoding.hpp"
 #include "shell/modules/image/image_decoding.hpp"
+#include "shell/modules/image/png_image_data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,112 @@ TEST(ImageDecoding, PalettedAndTrueColourBitmapsTakeTheirAlphaFromTheMask) {
   EXPECT_EQ(decode_image(icon_of(bitmap(1, 1, 32, {}, {{1, 2, 3, 0}}, {{0x00, 0, 0, 0}}), 1)).rgba, (Bytes{3, 2, 1, 255}));
 }
 
+// A zlib stream of stored (uncompressed) blocks, which is all a test of the PNG reader needs.
+Bytes zlib_stored(const Bytes& data) {
+  Bytes out{0x78, 0x01};
+  std::size_t at = 0;
+  do {
+    const std::size_t length = std::min<std::size_t>(data.size() - at, 65535);
+    out.push_back(at + length == data.size() ? 1 : 0);
+    out.insert(out.end(), {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                           static_cast<std::uint8_t>(~length), static_cast<std::uint8_t>(~length >> 8)});
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+  } while (at < data.size());
+  std::uint32_t a = 1, b = 0;
+  for (const std::uint8_t byte : data) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  put_u32_be(out, (b << 16) | a);
+  return out;
+}
+
+// A PNG of one colour type and depth; `rows` are the filtered rows, each with its filter byte.
+Bytes png_of(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colour, const Bytes& rows,
+             const std::vector<std::pair<std::string_view, Bytes>>& before_data = {}) {
+  Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  put_u32_be(header, width);
+  put_u32_be(header, height);
+  header.insert(header.end(), {depth, colour, 0, 0, 0});
+  put_chunk(png, "IHDR", header);
+  for (const auto& [type, data] : before_data) put_chunk(png, type, data);
+  put_chunk(png, "IDAT", zlib_stored(rows));
+  put_chunk(png, "IEND", {});
+  return png;
+}
+
+TEST(ImageDecoding, EveryPngColourTypeBecomesStraightRgba) {
+  const Bytes text(60000, 'x');
+  struct Case {
+    const char* name;
+    Bytes png;
+    Bytes rgba;
+  };
+  const std::vector<Case> cases{
+      {"palette with transparency", png_of(2, 1, 8, 3, {0, 0, 1}, {{"PLTE", {255, 0, 0, 0, 0, 255}}, {"tRNS", {128}}}),
+       {255, 0, 0, 128, 0, 0, 255, 255}},
+      {"grey, 1 bit", png_of(2, 1, 1, 0, {0, 0x80}), {255, 255, 255, 255, 0, 0, 0, 255}},
+      {"grey, 16 bits", png_of(1, 1, 16, 0, {0, 0x80, 0x00}), {128, 128, 128, 255}},
+      {"grey and alpha", png_of(1, 1, 8, 4, {0, 10, 20}), {10, 10, 10, 20}},
+      {"rgb", png_of(1, 1, 8, 2, {0, 1, 2, 3}), {1, 2, 3, 255}},
+      {"rgb, 16 bits", png_of(1, 1, 16, 2, {0, 0xFF, 0xFF, 0, 0, 0x12, 0x34}), {255, 0, 18, 255}},
+      // Text, profiles, gamma and unknown chunks are skipped unread; image data past the last row too.
+      {"ancillary chunks skipped",
+       png_of(1, 1, 8, 6, {0, 5, 6, 7, 8},
+              {{"tEXt", text}, {"zTXt", Bytes{'k', 0, 0, 0x78}}, {"iCCP", Bytes{'p', 0, 0, 1, 2}}, {"gAMA", {0, 0, 0, 1}},
+               {"vpAg", text}}),
+       {5, 6, 7, 8}},
+      {"a few bytes past the last row", png_of(1, 1, 8, 6, [] {
+         Bytes rows{0, 9, 8, 7, 6};
+         rows.resize(1000, 0);
+         return rows;
+       }()),
+       {9, 8, 7, 6}},
+  };
+  for (const Case& c : cases) {
+    const RgbaImage pixels = decode_image(c.png);
+    EXPECT_EQ(pixels.rgba, c.rgba) << c.name;
+  }
+}
+
+// Files made to inflate to far more than their picture: 24 compressed text chunks of 8 MiB each,
+// a colour profile and a text of 4 MiB, or image data of 64 MiB behind a 1 x 1 picture. The fuzz
+// target starts from them too.
+TEST(ImageDecoding, ReadsOnlyWhatThePictureNeedsOfABomb) {
+  const std::string folder = VELMORA_SOURCE_DIR "/fuzz/corpus/image_decoding/";
+  for (const char* name : {"text_chunks.png", "profile_and_itext.png"}) {
+    EXPECT_EQ(decode_image(read_file_bytes(folder + name)).rgba, (Bytes{255, 0, 0, 255})) << name;
+  }
+  EXPECT_EQ(failure_of(read_file_bytes(folder + "data_past_last_row.png")), "corrupt PNG: image data goes on past the last row");
+  Bytes rows{0, 9, 8, 7, 6};
+  rows.resize(70000, 0);
+  EXPECT_EQ(failure_of(png_of(1, 1, 8, 6, rows)), "corrupt PNG: image data goes on past the last row");
+}
+
+TEST(ImageDecoding, ImageDataSizeCountsEveryPassOfAnInterlacedPicture) {
+  EXPECT_EQ(png_image_data_size(3, 2, 32, false), 2u * 13);
+  EXPECT_EQ(png_image_data_size(1, 1, 8, true), 2u);          // only the first pass has a pixel
+  // Passes of 1, 1, 1, 2, 2, 4 and 4 rows, each row two bytes: a filter byte and its pixels.
+  EXPECT_EQ(png_image_data_size(8, 8, 1, true), 30u);
+}
+
+TEST(ImageDecoding, ADecodeStaysWithinTheRoomLeft) {
+  const std::string refused = "too much held: this image needs 4096 bytes, 4095 are left of what this page may hold; "
+                              "close resources no longer needed";
+  EXPECT_EQ(decode_image(png_file(), 4096).width, 32u);
+  try {
+    (void)decode_image(png_file(), 4095);
+    ADD_FAILURE() << "decoded beyond the room";
+  } catch (const CommandFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), refused);
+  }
+  const Bytes bitmap_icon = icon_of(bitmap(32, 32, 32, {}, std::vector<Bytes>(32, Bytes(128, 1)), {}), 32);
+  EXPECT_THROW((void)decode_image(bitmap_icon, 4095), CommandFailure);
+  EXPECT_EQ(decode_image(bitmap_icon, 4096).height, 32u);
+}
+
 TEST(ImageDecoding, RefusesCorruptAndTruncatedFilesWithAReason) {
   Bytes png = png_file();
   const Bytes half(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
@@ -164,6 +271,20 @@ TEST(ImageDecoding, RefusesHugePicturesBeforeTakingTheirMemory) {
   EXPECT_EQ(failure_of(png_claiming(4096, 4096)).rfind("corrupt PNG: ", 0), 0u);
 }
 
+TEST(ImageDecoding, AZeroSideIsAPictureWithNoPixelsInEveryFormat) {
+  const struct {
+    Bytes file;
+    std::string text;
+  } cases[] = {
+      {png_claiming(0, 10), "image has no pixels: 0 x 10"},
+      {png_claiming(10, 0), "image has no pixels: 10 x 0"},
+      {icon_of(png_claiming(0, 0), 1), "image has no pixels: 0 x 0"},
+      {icon_of(bitmap(0, 5, 32, {}, {}, {}), 1), "image has no pixels: 0 x 5"},
+      {icon_of(bitmap(4, 0, 32, {}, {}, {}), 1), "image has no pixels: 4 x 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure_of(c.file), c.text);
+}
+
 TEST(ImageDecoding, OverlappingIconEntriesAreNotCopied) {
   // 65535 directory entries, each claiming the whole 16 MiB file: copies would need a terabyte.
   Bytes file(kMaxEncodedImageBytes, 0);
@@ -175,7 +296,7 @@ TEST(ImageDecoding, OverlappingIconEntriesAreNotCopied) {
     const std::uint32_t size = static_cast<std::uint32_t>(file.size());
     for (int i = 0; i < 4; ++i) at[8 + i] = static_cast<std::uint8_t>(size >> (8 * i));
   }
-  EXPECT_EQ(failure_of(file), "corrupt ICO: bitmap of 65535 x 0");
+  EXPECT_EQ(failure_of(file), "image has no pixels: 65535 x 0");
   file.push_back(0);
   EXPECT_EQ(failure_of(file), "image file too large: 16777217 bytes; at most 16777216");
 }

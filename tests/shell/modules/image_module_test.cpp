@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 namespace velmora::testing {
 namespace {
@@ -17,12 +23,57 @@ using nlohmann::json;
 struct Modules {
   DroppedFiles dropped;
   std::shared_ptr<ResourceTable> table;
+  std::shared_ptr<PageDocuments> documents = std::make_shared<PageDocuments>();
   ImageModule image;
   ResourcesModule resources;
 
-  explicit Modules(std::size_t budget = kHeldImagesBudget)
-      : table(std::make_shared<ResourceTable>(budget)), image(table, dropped), resources(table) {}
+  explicit Modules(std::size_t budget = kHeldImagesBudget, PostToMainThread post = {})
+      : table(std::make_shared<ResourceTable>(budget)), image(table, dropped, documents, std::move(post)), resources(table) {
+    documents->on_document_gone([table = table](std::string_view label) { table->forget_owner(label); });
+  }
 };
+
+// The main thread's side of a backend's post: what the decoding thread hands back waits here until
+// the test, standing in for the event loop, runs it.
+class MainLoop {
+ public:
+  PostToMainThread post() {
+    return [this](std::function<void()> work) {
+      const std::lock_guard lock(mutex_);
+      posted_.push_back(std::move(work));
+      arrived_.notify_all();
+    };
+  }
+  // Waits for `count` posts in all, then runs what is waiting.
+  void run_after(std::size_t count) {
+    std::vector<std::function<void()>> work;
+    {
+      std::unique_lock lock(mutex_);
+      ASSERT_TRUE(arrived_.wait_for(lock, std::chrono::minutes(2), [&] { return total_ + posted_.size() >= count; }));
+      work.swap(posted_);
+      total_ += work.size();
+    }
+    for (auto& job : work) job();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::function<void()>> posted_;
+  std::size_t total_ = 0;
+};
+
+Responder call_later(CommandModule& module, const Settlements& settled, std::string command, nlohmann::json payload,
+                     std::string webview = "main") {
+  CommandCall call;
+  call.cmd = std::move(command);
+  call.payload = std::move(payload);
+  call.window_label = "main";
+  call.webview_label = std::move(webview);
+  Responder responder = settled.responder();
+  EXPECT_TRUE(module.handle(call, responder));
+  return responder;
+}
 
 TEST(ImageModule, MakesAsksReadsAndClosesAnImage) {
   Modules modules;
@@ -69,9 +120,22 @@ TEST(ImageModule, DecodesBytesAndRefusesBadOnes) {
   EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", rid}})), (json{{"width", 32}, {"height", 32}}));
   EXPECT_EQ(rejection_of(call_module(modules.image, "from_bytes", json{{"bytes", {1, 2, 3}}})),
             "unsupported image format: expected PNG or ICO");
-  EXPECT_EQ(rejection_of(call_module(modules.image, "from_bytes", RawBytes(png))),
-            "invalid args `bytes` for command `from_bytes`: command from_bytes expected a value for key bytes but the "
-            "IPC call used a bytes payload");
+}
+
+// What the page's script library sends for a buffer: the bytes as the payload, the rest as headers.
+TEST(ImageModule, TakesRawBytesWithTheOtherArgumentsAsHeaders) {
+  Modules modules;
+  const auto png = read_file_bytes(VELMORA_SOURCE_DIR "/resources/icons/32x32.png");
+  const json from_file = value_of(call_module(modules.image, "from_bytes", RawBytes(png), json{{"headers", json::object()}}));
+  EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", from_file}})), (json{{"width", 32}, {"height", 32}}));
+  const json dot = value_of(call_module(modules.image, "new", RawBytes{1, 2, 3, 4},
+                                        json{{"headers", {{"width", 1}, {"height", 1}}}}));
+  EXPECT_EQ(call_module(modules.image, "rgba", json{{"rid", dot}}).value, Payload(RawBytes{1, 2, 3, 4}));
+  EXPECT_EQ(rejection_of(call_module(modules.image, "new", RawBytes{1, 2, 3, 4})),
+            "invalid args `width` for command `new`: command new expected a value for key width but the IPC call used "
+            "a bytes payload");
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_bytes", RawBytes(kMaxEncodedImageBytes + 1))),
+            "invalid args `bytes` for command `from_bytes`: invalid length 16777217, expected at most 16777216 bytes");
 }
 
 TEST(ImageModule, ReadsOnlyFilesDroppedOnTheWindow) {
@@ -97,6 +161,13 @@ TEST(ImageModule, ReadsOnlyFilesDroppedOnTheWindow) {
   const std::string gone = (folder / "gone.png").string();
   modules.dropped.add(gone);
   EXPECT_EQ(rejection_of(call_module(modules.image, "from_path", json{{"path", gone}})).rfind("cannot read " + gone + ": ", 0), 0u);
+  // A dropped file over the bound is refused with its size, not with what was read of it.
+  const std::filesystem::path large = folder / "large.png";
+  { std::ofstream(large, std::ios::binary).write("\x89PNG", 4); }
+  std::filesystem::resize_file(large, 20 * 1024 * 1024);
+  modules.dropped.add(large.string());
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_path", json{{"path", large.string()}})),
+            "image file too large: 20971520 bytes; at most 16777216");
   modules.dropped.add(folder.string());
   EXPECT_EQ(rejection_of(call_module(modules.image, "from_path", json{{"path", folder.string()}})),
             "cannot read " + folder.string() + ": not a regular file");
@@ -108,10 +179,66 @@ TEST(ImageModule, HoldsNoMoreThanItsBudget) {
   const json two_pixels{{"rgba", std::vector<std::uint8_t>(8, 9)}, {"width", 2}, {"height", 1}};
   const json first = value_of(call_module(modules.image, "new", two_pixels));
   EXPECT_EQ(rejection_of(call_module(modules.image, "new", two_pixels)),
-            "too much held: this resource needs 8 bytes, 4 of the 12 bytes pages may hold are left; close resources no "
+            "too much held: this resource needs 8 bytes, 4 of the 12 bytes a page may hold are left; close resources no "
             "longer needed");
   EXPECT_EQ(value_of(call_module(modules.resources, "close", json{{"rid", first}})), nullptr);
   EXPECT_EQ(value_of(call_module(modules.image, "new", two_pixels)), 2);
+}
+
+TEST(ImageModule, ImagesBelongToTheDocumentThatMadeThem) {
+  Modules modules(16);
+  const json one_pixel{{"rgba", std::vector<std::uint8_t>(4, 9)}, {"width", 1}, {"height", 1}};
+  const json mine = value_of(call_module(modules.image, "new", one_pixel, std::nullopt, "main"));
+  const json theirs = value_of(call_module(modules.image, "new", one_pixel, std::nullopt, "other"));
+  const std::string unknown = "resource id " + mine.dump() + " is not held (closed, or never made)";
+  // Another document's id fails as an unknown one, for every command that takes one.
+  EXPECT_EQ(rejection_of(call_module(modules.resources, "close", json{{"rid", mine}}, std::nullopt, "other")), unknown);
+  EXPECT_EQ(rejection_of(call_module(modules.image, "size", json{{"rid", mine}}, std::nullopt, "other")), unknown);
+  EXPECT_EQ(rejection_of(call_module(modules.image, "rgba", json{{"rid", mine}}, std::nullopt, "other")), unknown);
+  // Each document has a budget of its own.
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(value_of(call_module(modules.image, "new", one_pixel, std::nullopt, "main")).is_number());
+  EXPECT_TRUE(rejection_of(call_module(modules.image, "new", one_pixel, std::nullopt, "main")).starts_with("too much held"));
+  EXPECT_TRUE(value_of(call_module(modules.image, "new", one_pixel, std::nullopt, "other")).is_number());
+
+  // The document goes: all it held goes, and the next document starts with the whole budget.
+  modules.documents->document_gone("main");
+  EXPECT_EQ(modules.table->held_bytes("main"), 0u);
+  EXPECT_EQ(modules.table->held_bytes(), 8u);
+  EXPECT_EQ(rejection_of(call_module(modules.image, "size", json{{"rid", mine}}, std::nullopt, "main")), unknown);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(value_of(call_module(modules.image, "new", one_pixel, std::nullopt, "main")).is_number());
+  EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", theirs}}, std::nullopt, "other")), (json{{"width", 1}, {"height", 1}}));
+}
+
+TEST(ImageModule, DecodesOffTheMainThreadAndSettlesOnItOnce) {
+  MainLoop loop;
+  Modules modules(kHeldImagesBudget, loop.post());
+  const auto png = read_file_bytes(VELMORA_SOURCE_DIR "/resources/icons/32x32.png");
+  Settlements decoded;
+  call_later(modules.image, decoded, "from_bytes", json{{"bytes", png}});
+  Settlements refused;
+  call_later(modules.image, refused, "from_bytes", json{{"bytes", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}}});
+  // The page that asked goes while its picture decodes: the picture is not held for anyone.
+  Settlements orphan;
+  call_later(modules.image, orphan, "from_bytes", json{{"bytes", png}}, "leaving");
+  Settlements fourth;
+  call_later(modules.image, fourth, "from_bytes", json{{"bytes", png}});
+  modules.documents->document_gone("leaving");
+  // At most four wait at once; the fifth is refused at once, the queue untouched.
+  EXPECT_EQ(rejection_of(call_module(modules.image, "from_bytes", json{{"bytes", png}})),
+            "too many images are being decoded: at most 4 at once; wait for one to finish");
+  EXPECT_EQ(decoded.count() + refused.count() + orphan.count() + fourth.count(), 0u);
+
+  loop.run_after(4);
+  ASSERT_EQ(decoded.count(), 1u);
+  const json rid = value_of(decoded.only());
+  EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", rid}})), (json{{"width", 32}, {"height", 32}}));
+  ASSERT_EQ(refused.count(), 1u);
+  EXPECT_TRUE(rejection_of(refused.only()).starts_with("corrupt PNG: ")) << rejection_of(refused.only());
+  ASSERT_EQ(orphan.count(), 1u);
+  EXPECT_EQ(rejection_of(orphan.only()), "the page that asked for this image is gone");
+  EXPECT_EQ(modules.table->held_bytes("leaving"), 0u);
+  EXPECT_EQ(fourth.count(), 1u);
+  EXPECT_EQ(modules.table->held_bytes(), 2u * 32 * 32 * 4);
 }
 
 TEST(ImageModule, RecognisesItsFiveCommandsAndResourcesItsOne) {

@@ -7,18 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 
 namespace velmora::testing {
 
-// The reply to `command` with `payload`; a reply that says "no settlement" when the module did not
-// recognise the command or did not settle exactly once, so the test fails on the mismatch.
-inline Reply call_module(CommandModule& module, std::string command, Payload payload = nlohmann::json::object()) {
+// The reply to `command` with `payload` (and `options`) from the page of the web view `webview`; a
+// reply that says "no settlement" when the module did not recognise the command or did not settle
+// exactly once, so the test fails on the mismatch.
+inline Reply call_module(CommandModule& module, std::string command, Payload payload = nlohmann::json::object(),
+                         std::optional<nlohmann::json> options = std::nullopt, std::string webview = "main") {
   CommandCall call;
   call.cmd = std::move(command);
   call.payload = std::move(payload);
+  call.options = std::move(options);
   call.window_label = "main";
-  call.webview_label = "main";
+  call.webview_label = std::move(webview);
   Settlements settlements;
   Responder responder = settlements.responder();
   const bool recognised = module.handle(call, responder);

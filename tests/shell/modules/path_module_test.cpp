@@ -29,11 +29,25 @@ PathPlatform fake_linux() {
 PathPlatform fake_windows() {
   return {PathStyle::windows,
           [](StandardFolder folder) -> std::optional<std::string> {
-            if (folder == StandardFolder::local_data) return "C:\\Users\\ada\\AppData\\Local";
+            if (folder == StandardFolder::local_data || folder == StandardFolder::cache) {
+              return "C:\\Users\\ada\\AppData\\Local";
+            }
             if (folder == StandardFolder::config) return "C:\\Users\\ada\\AppData\\Roaming";
             return std::nullopt;
           },
           [] { return std::string("C:\\Users\\ada"); }};
+}
+
+TEST(PathModule, ResolveTakesAtMost4096Paths) {
+  PathModule module("qz.velmora.radio", fake_linux());
+  EXPECT_EQ(value_of(call_module(module, "resolve", json{{"paths", std::vector<std::string>(4096, "a")}})),
+            "/home/ada/work" + [] {
+              std::string tail;
+              for (int i = 0; i < 4096; ++i) tail += "/a";
+              return tail;
+            }());
+  EXPECT_EQ(rejection_of(call_module(module, "resolve", json{{"paths", std::vector<std::string>(4097, "a")}})),
+            "invalid args `paths` for command `resolve`: invalid length 4097, expected at most 4096 paths");
 }
 
 TEST(PathModule, ResolvesStandardAndPerApplicationFolders) {
@@ -52,6 +66,36 @@ TEST(PathModule, ResolvesStandardAndPerApplicationFolders) {
   EXPECT_EQ(value_of(call_module(module, "resolve_directory", json{{"directory", "app_cache"}, {"path", "covers/../a.png"}})),
             "/home/ada/.cache/qz.velmora.radio/a.png");
   EXPECT_EQ(value_of(call_module(module, "resolve_directory", json{{"directory", "home"}, {"path", nullptr}})), "/home/ada");
+}
+
+TEST(PathModule, KeepsTheAnswerInsideTheNamedFolder) {
+  PathModule linux_module("qz.velmora.radio", fake_linux());
+  PathModule windows_module("qz.velmora.radio", fake_windows());
+  struct Case {
+    PathModule& module;
+    std::string path;
+    std::string answer;  // empty: refused
+  };
+  for (const Case& c : std::vector<Case>{
+           {linux_module, "a/../b/./c", "/home/ada/.cache/qz.velmora.radio/b/c"},
+           {linux_module, "..", ""},
+           {linux_module, "../../../etc", ""},
+           {linux_module, "a/../../x", ""},
+           {linux_module, "/etc", ""},
+           {linux_module, "..a/b", "/home/ada/.cache/qz.velmora.radio/..a/b"},
+           {windows_module, "a\\..\\b", "C:\\Users\\ada\\AppData\\Local\\qz.velmora.radio\\b"},
+           {windows_module, "..\\x", ""},
+           {windows_module, "a/../../x", ""},
+           {windows_module, "D:x", ""},
+           {windows_module, "\\x", ""},
+           {windows_module, "\\\\server\\share\\x", ""}}) {
+    const Reply reply = call_module(c.module, "resolve_directory", json{{"directory", "app_cache"}, {"path", c.path}});
+    if (c.answer.empty()) {
+      EXPECT_EQ(rejection_of(reply), "path " + c.path + " leads out of the app_cache folder") << c.path;
+    } else {
+      EXPECT_EQ(value_of(reply), c.answer) << c.path;
+    }
+  }
 }
 
 TEST(PathModule, ReportsUnknownAndMissingFolders) {

@@ -45,6 +45,17 @@ TEST(PosixPathRules, AbsoluteJoinAndResolve) {
   EXPECT_EQ(resolve({"/a", "b", "/c", "d/"}), "/c/d");  // the last absolute part starts it
   EXPECT_EQ(resolve({"../../../x"}), "/x");
   EXPECT_EQ(resolve({"", "."}), "/home/ada");
+
+  // Many parts keep their order, each part's segments in theirs, up to the last absolute one.
+  std::vector<std::string> many{"/ignored", "/r"};
+  std::string expected = "/r";
+  for (int i = 0; i < 3000; ++i) {
+    many.push_back("a" + std::to_string(i) + "/b");
+    expected += "/a" + std::to_string(i) + "/b";
+  }
+  many.emplace_back("../c");
+  expected.replace(expected.size() - 1, 1, "c");
+  EXPECT_EQ(resolve(many), expected);
 }
 
 TEST(PosixPathRules, DirnameBasenameExtname) {
@@ -95,7 +106,8 @@ TEST(WindowsPathRules, DirnameBasenameExtname) {
   expect_cases(PathStyle::windows, dirname_of,
                {{"C:\\", "C:\\"}, {"C:\\a", "C:\\"}, {"C:\\a\\b\\", "C:\\a"}, {"C:a", "C:"}, {"C:", "C:"},
                 {"a/b", "a"}, {"\\\\server\\share\\a", "\\\\server\\share\\"}, {"\\\\server\\share", "\\\\server\\share"},
-                {"a", "."}});
+                {"a", "."}, {"C:/music/live", "C:\\music"}, {"C:/music/", "C:\\"}, {"C:/", "C:\\"}, {"a/b/c", "a\\b"},
+                {"//server/share/a", "\\\\server\\share\\"}, {"/", "\\"}});
   expect_cases(PathStyle::windows, basename_of,
                {{"C:\\a\\b.mp3", "b.mp3"}, {"C:/a/b/", "b"}, {"C:b", "b"}, {"C:\\", ""}, {"\\\\server\\share\\", ""}});
   expect_cases(PathStyle::windows, extname_of, {{"C:\\a.b\\c", ""}, {"C:\\a\\b.MP3", ".MP3"}, {"C:.profile", ""}});

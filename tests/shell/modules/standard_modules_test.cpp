@@ -35,7 +35,8 @@ TEST(StandardModules, RegisteredInTheirOrderWithNoTrayAndTheOpenerBeside) {
   app_modules.add(std::make_shared<Opener>());
   const StandardModuleHosts hosts{.windows = std::make_shared<NoWindows>(),
                                   .events = std::make_shared<EventRouter>(std::make_shared<NoPages>()),
-                                  .dropped_files = std::make_shared<DroppedFiles>()};
+                                  .dropped_files = std::make_shared<DroppedFiles>(),
+                                  .documents = std::make_shared<PageDocuments>()};
   const ModuleRegistry registry = register_shell_modules(context, hosts, std::move(app_modules));
   EXPECT_EQ(registry.names(), (std::vector<std::string_view>{"path", "event", "window", "webview", "app", "resources",
                                                              "image", "menu", "shell"}));

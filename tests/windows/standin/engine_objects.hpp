@@ -45,6 +45,12 @@ class Settings final : public ComObject<StubICoreWebView2Settings> {
     record({{"event", "web_messages"}, {"enabled", enabled != FALSE}});
     return S_OK;
   }
+  // WebView2.idl, ICoreWebView2Settings::AreDevToolsEnabled: "whether the user is able to use the
+  // context menu or keyboard shortcuts to open the DevTools window. The default value is TRUE."
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL enabled) override {
+    record({{"event", "dev_tools"}, {"enabled", enabled != FALSE}});
+    return S_OK;
+  }
 };
 
 class Request final : public ComObject<StubICoreWebView2WebResourceRequest> {
@@ -245,6 +251,26 @@ class ContentLoadingArgs final : public ComObject<StubICoreWebView2ContentLoadin
  private:
   bool error_page_;
   UINT64 id_;
+};
+
+// One ProcessFailed event: which process, and why (the second interface's reason).
+class ProcessFailedArgs final : public ComObject<StubICoreWebView2ProcessFailedEventArgs2> {
+ public:
+  ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason)
+      : ComObject({&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2}),
+        kind_(kind), reason_(reason) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    *kind = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) override {
+    *reason = reason_;
+    return S_OK;
+  }
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+  COREWEBVIEW2_PROCESS_FAILED_REASON reason_;
 };
 
 class SourceChangedArgs final : public ComObject<StubICoreWebView2SourceChangedEventArgs> {

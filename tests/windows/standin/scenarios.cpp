@@ -1,5 +1,6 @@
-// The stand-in's scenarios: a visit, a station that cannot be reached, and replies around route
-// changes. Each step runs once the engine and the shell have settled after the one before.
+// The stand-in's scenarios: a visit, a station that cannot be reached, replies around route
+// changes, and the engine's processes failing. Each step runs once the engine and the shell have
+// settled after the one before.
 #include "scenarios.hpp"
 
 #include "network_list.hpp"
@@ -28,9 +29,9 @@ Step done() {
   return [](View& view) { record({{"event", "done"}, {"source", view.source()}}); };
 }
 
-// The largest message the shell reads: four characters for each of the 16 MiB of a call's bytes,
-// and 64 KiB of framing.
-std::size_t velmora_max_web_message() { return 4 * 16 * 1024 * 1024 + 64 * 1024; }
+// The largest message the shell reads: the 64 MiB of a call's raw bytes in base64 (four
+// characters for every three bytes), and 64 KiB of framing.
+std::size_t velmora_max_web_message() { return (64 * 1024 * 1024 + 2) / 3 * 4 + 64 * 1024; }
 
 std::string station() { return normalized(environment("VELMORA_STANDIN_STATION")); }
 
@@ -44,6 +45,20 @@ nlohmann::json call(const View& view, const char* cmd, const nlohmann::json& pay
   message["cmd"] = cmd;
   message["options"] = nullptr;
   message["payload"] = payload.dump();
+  return message.dump();
+}
+
+// A call whose arguments are raw bytes, as the transport posts them: base64, the command's other
+// arguments in the options' headers.
+nlohmann::json bytes_call(const View& view, const char* cmd, const char* base64, const nlohmann::json& headers,
+                          std::uint32_t id) {
+  nlohmann::ordered_json message;
+  message["invokeKey"] = view.invoke_key();
+  message["callback"] = id;
+  message["error"] = id + 1;
+  message["cmd"] = cmd;
+  message["options"] = nlohmann::json{{"headers", headers}}.dump();
+  message["bytes"] = base64;
   return message.dump();
 }
 
@@ -81,6 +96,9 @@ void play_visit(View& view) {
         page.page_posts(call(page, "plugin:window|available_monitors", nlohmann::json::object(), 70));
         page.page_posts(call(page, "plugin:window|cursor_position", nlohmann::json::object(), 71));
         page.page_posts(call(page, "plugin:window|title", {{"label", "elsewhere"}}, 72));
+        // A picture of one pixel sent as raw bytes, and its pixels asked back.
+        page.page_posts(bytes_call(page, "plugin:image|new", "AQIDBA==", {{"width", 1}, {"height", 1}}, 90));
+        page.page_posts(call(page, "plugin:image|rgba", {{"rid", 1}}, 92));
         // An event the page listens to, with a payload that must reach it intact, and one that
         // nobody hears once the page has gone.
         record({{"event", "emitting"}, {"payload", payload}});
@@ -189,12 +207,67 @@ void play_replies(View& view) {
   });
 }
 
+// Processes of the engine end while the station plays: helpers and a frame's renderer (nothing
+// for the window to do), the page's renderer three times (reloads, then the loop guard), the
+// browser process (a new web view in the window), and in that new web view the browser process
+// once more. The count of web views made is the engine's, across them.
+void play_process_failed(View& view) {
+  static int views_made = 0;
+  if (++views_made > 1) {
+    steps(view, {
+        mark("the rebuilt view starts"),
+        mark("the browser process exits again"),
+        [](View& page) {
+          page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
+                             COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED);
+        },
+    });
+    return;
+  }
+  steps(view, {
+      [](View& page) { page.page_navigates(station()); },
+      mark("helpers"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED);
+      },
+      mark("a frame's renderer"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+      },
+      mark("the renderer exits"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY);
+      },
+      mark("the renderer hangs"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+      },
+      mark("the renderer exits again"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+      },
+      mark("the browser process exits"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED);
+      },
+  });
+}
+
 }  // namespace
 
 void play_scenario(View& view) {
   const std::string scenario = environment("VELMORA_STANDIN_SCENARIO");
   if (scenario == "offline") {
     play_offline(view);
+  } else if (scenario == "process_failed") {
+    play_process_failed(view);
   } else if (scenario == "replies") {
     play_replies(view);
   } else {

@@ -9,6 +9,8 @@
 #include "scenarios.hpp"
 #include "web_view_model.hpp"
 
+#include <shobjidl.h>
+
 #include <cstdint>
 
 using namespace standin;
@@ -17,10 +19,10 @@ namespace {
 
 class Controller final : public ComObject<StubICoreWebView2Controller4> {
  public:
-  explicit Controller(ComPtr<View> view)
+  Controller(ComPtr<View> view, HWND parent)
       : ComObject({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2, &IID_ICoreWebView2Controller3,
              &IID_ICoreWebView2Controller4}),
-        view_(std::move(view)) {}
+        view_(std::move(view)), parent_(parent) {}
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override {
     *view = view_.Get();
     view_->AddRef();
@@ -30,8 +32,26 @@ class Controller final : public ComObject<StubICoreWebView2Controller4> {
     record({{"event", "bounds"}, {"width", bounds.right - bounds.left}, {"height", bounds.bottom - bounds.top}});
     return S_OK;
   }
+  // WebView2.idl, ICoreWebView2Controller::IsVisible: "WebView2 as a child window does not get
+  // window messages when the top window is minimized or restored", so the host sets it FALSE on
+  // SIZE_MINIMIZED and TRUE on SIZE_RESTORED; hidden, the page is "not rendered" and throttled.
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
     record({{"event", "visible"}, {"visible", visible != FALSE}});
+    return S_OK;
+  }
+  // WebView2.idl, ICoreWebView2Controller::MoveFocus: "WebView gets focus"; the engine's child
+  // window takes the keyboard focus from its parent. For the Programmatic reason, "focus is set to
+  // previously focused element or the default element".
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    record({{"event", "move_focus"}, {"reason", static_cast<int>(reason)}});
+    return S_OK;
+  }
+  // WebView2.idl, ICoreWebView2Controller::NotifyParentWindowPositionChanged: "tells WebView that
+  // the main WebView parent (or any ancestor) HWND moved", separate from Bounds.
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    RECT frame{};
+    GetWindowRect(parent_, &frame);
+    record({{"event", "parent_moved"}, {"left", frame.left}, {"top", frame.top}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
@@ -46,6 +66,7 @@ class Controller final : public ComObject<StubICoreWebView2Controller4> {
 
  private:
   ComPtr<View> view_;
+  HWND parent_;
 };
 
 class Environment final : public ComObject<StubICoreWebView2Environment> {
@@ -70,7 +91,7 @@ class Environment final : public ComObject<StubICoreWebView2Environment> {
             {"parent_visible", IsWindowVisible(parent) != FALSE}});
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done(handler);
     ComPtr<ICoreWebView2Environment> self(this);
-    post([done, self] {
+    post([done, self, parent] {
       // A set-up failure of the engine's own, on request. The app "should retry
       // CreateCoreWebView2Controller upon failure, unless the error code is
       // HRESULT_FROM_WIN32(ERROR_INVALID_STATE)"; "In rare cases the creation can fail with
@@ -88,7 +109,7 @@ class Environment final : public ComObject<StubICoreWebView2Environment> {
       auto view = make<View>();
       view->environment_ = self;
       view->on_first_navigation = play_scenario;
-      auto controller = make<Controller>(view);
+      auto controller = make<Controller>(view, parent);
       call_handler([&] { done->Invoke(S_OK, controller.Get()); });
     });
     return S_OK;
@@ -121,6 +142,15 @@ std::string option(ICoreWebView2EnvironmentOptions* options, HRESULT (STDMETHODC
   return text;
 }
 
+// The process's taskbar identity, as the shell set it before its first window.
+std::string app_user_model_id() {
+  PWSTR id = nullptr;
+  if (FAILED(GetCurrentProcessExplicitAppUserModelID(&id))) return "<none>";
+  std::string text = utf8(id);
+  CoTaskMemFree(id);
+  return text;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
@@ -134,7 +164,9 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
           {"browser_arguments", option(options, &ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments)},
           {"language", option(options, &ICoreWebView2EnvironmentOptions::get_Language)},
           {"target_version", option(options, &ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion)},
-          {"apartment", CoInitializeEx(nullptr, COINIT_MULTITHREADED) == RPC_E_CHANGED_MODE ? "single" : "other"}});
+          {"apartment", CoInitializeEx(nullptr, COINIT_MULTITHREADED) == RPC_E_CHANGED_MODE ? "single" : "other"},
+          {"app_user_model_id", app_user_model_id()},
+          {"main_window_exists", FindWindowW(L"VelmoraRadioWindow", nullptr) != nullptr}});
   // No runtime on the machine, on request: the loader's answer when it finds none.
   if (environment("VELMORA_STANDIN_FAIL") == "environment") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   if (environment("VELMORA_STANDIN_SCENARIO") == "offline") {

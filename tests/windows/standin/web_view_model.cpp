@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 namespace standin {
 namespace {
@@ -17,6 +18,18 @@ std::string origin_of(const std::string& uri) {
 
 bool matches(const std::wstring& filter, const std::string& uri) {
   return PathMatchSpecW(utf16(uri).c_str(), filter.c_str()) != FALSE;
+}
+
+// The runtime the scenario asks for: by default one with ICoreWebView2_22 (1.0.2849 and later),
+// with VELMORA_STANDIN_RUNTIME=before-22 an older one. The interfaces between _4 and _22 are not
+// offered: the shell asks for none of them.
+std::initializer_list<const IID*> view_interfaces() {
+  static const std::initializer_list<const IID*> older = {&IID_ICoreWebView2, &IID_ICoreWebView2_2,
+                                                          &IID_ICoreWebView2_3, &IID_ICoreWebView2_4};
+  static const std::initializer_list<const IID*> later = {&IID_ICoreWebView2, &IID_ICoreWebView2_2,
+                                                          &IID_ICoreWebView2_3, &IID_ICoreWebView2_4,
+                                                          &IID_ICoreWebView2_22};
+  return environment("VELMORA_STANDIN_RUNTIME") != "before-22" ? later : older;
 }
 
 }  // namespace
@@ -32,13 +45,13 @@ std::string normalized(const std::string& uri) {
   return rest.starts_with('/') ? head + rest : head + '/' + rest;
 }
 
-View::View()
-    : ComObject({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4}),
-      settings_(make<Settings>()) {}
+View::View() : ComObject(view_interfaces()), settings_(make<Settings>()) {}
 
 HRESULT View::get_Settings(ICoreWebView2Settings** settings) { return hand_out(settings_, settings); }
 
 HRESULT View::get_Source(LPWSTR* uri) {
+  // A closed web view answers nothing any more (WebView2.idl, ICoreWebView2Controller::Close).
+  if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
   *uri = engine_string(source_);
   return S_OK;
 }
@@ -56,6 +69,19 @@ HRESULT View::AddScriptToExecuteOnDocumentCreated(
 HRESULT View::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
   filters_.emplace_back(uri);
   record({{"event", "filter"}, {"uri", utf8(uri)}, {"context", static_cast<int>(context)}});
+  return S_OK;
+}
+
+// WebView2.idl, ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds: "returns
+// E_INVALIDARG if requestSourceKinds equals to zero"; with the DOCUMENT kind, requests "from main
+// page including dedicated workers, iframes" (COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS).
+HRESULT View::AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                                                                  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+  if (kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE) return E_INVALIDARG;
+  filters_.emplace_back(uri);
+  every_frame_ = every_frame_ || (kinds & COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT) != 0;
+  record({{"event", "filter"}, {"uri", utf8(uri)}, {"context", static_cast<int>(context)},
+          {"source_kinds", static_cast<int>(kinds)}});
   return S_OK;
 }
 
@@ -144,6 +170,8 @@ void View::start(UINT64 id, const std::string& uri, Outcome outcome) {
     if (address.starts_with("http://velmora.localhost/")) {
       request("http://velmora.localhost/assets/index-DdG3jFR9.js?v=2", origin_of(address));
       request("https://elsewhere.example/index.html", "https://elsewhere.example");
+      // That frame's script of the private origin.
+      request("http://velmora.localhost/assets/index-DdG3jFR9.js", "https://elsewhere.example");
     }
     const bool success = outcome.http_status >= 200 && outcome.http_status < 300;
     post([this, id, success, outcome] { complete(id, success, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, outcome.http_status); });
@@ -241,20 +269,21 @@ HRESULT View::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedH
 
 void View::request(const std::string& raw_uri, const std::string& frame_origin) {
   // "The wildcard filter is compared to the URI after the URI has been normalized, any URI
-  // fragment has been removed"; with this (older) filter call the event fires "only for the
-  // main frame and its same-origin iframes" (WebView2.idl, AddWebResourceRequestedFilter).
+  // fragment has been removed"; with the older filter call the event fires "only for the main
+  // frame and its same-origin iframes" (WebView2.idl, AddWebResourceRequestedFilter), with the
+  // DOCUMENT source kind for every frame (see the filter calls above).
   std::string uri = normalized(raw_uri);
   uri = uri.substr(0, uri.find('#'));
   const bool same_origin_frame = source_.empty() || frame_origin == origin_of(source_);
   bool filtered = false;
   for (const std::wstring& filter : filters_) filtered = filtered || matches(filter, uri);
-  if (!filtered || !same_origin_frame) {
-    record({{"event", "unfiltered"}, {"uri", uri}});
+  if (!filtered || (!same_origin_frame && !every_frame_)) {
+    record({{"event", "unfiltered"}, {"uri", uri}, {"other_origin_frame", !same_origin_frame}});
     return;
   }
   auto args = make<ResourceRequestedArgs>(uri);
   raise(resource_requested_.list, this, args.Get());
-  nlohmann::json entry = {{"event", "response"}, {"uri", uri}};
+  nlohmann::json entry = {{"event", same_origin_frame ? "response" : "frame_response"}, {"uri", uri}};
   if (args->response_) entry["response"] = args->response_->describe();
   record(entry);
 }
@@ -265,6 +294,22 @@ void View::new_window(const std::string& uri, bool by_user) {
     raise(new_window_requested_.list, this, args.Get());
     record({{"event", "new_window"}, {"uri", args->uri_}, {"by_user", args->by_user_}, {"handled", args->handled_},
             {"opened_window", args->new_window_}});
+  });
+}
+
+// WebView2.idl, ICoreWebView2::add_ProcessFailed and COREWEBVIEW2_PROCESS_FAILED_KIND: the event
+// comes on the web view's thread for each process of its group that ended or hangs. With the
+// browser process the web view "automatically moves to the Closed state" (every later call
+// fails) and the reason is always _UNEXPECTED; a hanging main-frame renderer is reported with
+// _UNRESPONSIVE. The environment's BrowserProcessExited, which follows, is not modelled: the shell
+// does not listen to it.
+void View::process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+  post([this, kind, reason] {
+    if (closed_) return;
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) closed_ = true;
+    record({{"event", "process_failed"}, {"kind", static_cast<int>(kind)}, {"reason", static_cast<int>(reason)}});
+    auto args = make<ProcessFailedArgs>(kind, reason);
+    raise(process_failed_.list, this, args.Get());
   });
 }
 
@@ -306,6 +351,9 @@ HRESULT View::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* ha
 }
 HRESULT View::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token) {
   return content_loading_.add(handler, token, "ContentLoading");
+}
+HRESULT View::add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) {
+  return process_failed_.add(handler, token, "ProcessFailed");
 }
 HRESULT View::add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) {
   frames_watched_ = true;

@@ -45,7 +45,7 @@ struct Outcome {
 // comparison is `https://example/`", WebView2.idl, AddWebResourceRequestedFilter).
 std::string normalized(const std::string& uri);
 
-class View final : public velmora::ComObject<StubICoreWebView2_4> {
+class View final : public velmora::ComObject<StubICoreWebView2_22> {
  public:
   View();
 
@@ -54,6 +54,9 @@ class View final : public velmora::ComObject<StubICoreWebView2_4> {
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override;
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
@@ -73,6 +76,8 @@ class View final : public velmora::ComObject<StubICoreWebView2_4> {
                                                   EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
                                                 EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                               EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) override;
 
   // What the scenarios make the page do. A navigation the page starts (a link, location.replace)
@@ -93,6 +98,8 @@ class View final : public velmora::ComObject<StubICoreWebView2_4> {
   // A request of the page's document or of a frame whose document has `frame_origin`.
   void request(const std::string& uri, const std::string& frame_origin);
   void new_window(const std::string& uri, bool by_user);
+  // A process of the engine ends or hangs; the event comes later.
+  void process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason);
 
   const std::string& source() const { return source_; }
   const std::string& offline_page() const { return offline_page_; }
@@ -119,6 +126,8 @@ class View final : public velmora::ComObject<StubICoreWebView2_4> {
   std::optional<std::pair<std::string, nlohmann::json>> held_;
   std::string offline_page_;
   bool frames_watched_ = false;
+  // Whether a filter covers the requests of every frame, not only of the top document's origin.
+  bool every_frame_ = false;
   Handlers<ICoreWebView2WebResourceRequestedEventHandler> resource_requested_;
   Handlers<ICoreWebView2WebMessageReceivedEventHandler> message_received_;
   Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested_;
@@ -127,6 +136,7 @@ class View final : public velmora::ComObject<StubICoreWebView2_4> {
   Handlers<ICoreWebView2SourceChangedEventHandler> source_changed_;
   Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
   Handlers<ICoreWebView2ContentLoadingEventHandler> content_loading_;
+  Handlers<ICoreWebView2ProcessFailedEventHandler> process_failed_;
 };
 
 }  // namespace standin

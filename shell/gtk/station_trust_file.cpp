@@ -1,4 +1,5 @@
-// End-to-end builds only: the local test station's throwaway certificate, fixed at configure time.
+// Builds for a station on loopback only (the tests', the demo's): that station's throwaway
+// certificate, its path fixed at configure time.
 #include "shell/gtk/station_trust.hpp"
 
 #include "shell/gtk/glib_ptr.hpp"
@@ -12,10 +13,10 @@ namespace velmora {
 void trust_station_certificate(WebKitWebContext* context) {
   GError* failure = nullptr;
   const GObjectPtr<GTlsCertificate> certificate(
-      g_tls_certificate_new_from_file(VELMORA_E2E_CERT, &failure));
+      g_tls_certificate_new_from_file(VELMORA_STATION_CERT, &failure));
   if (!certificate) {
     const GErrorPtr error(failure);
-    throw SetupError(std::string("cannot read the test station's certificate ") + VELMORA_E2E_CERT +
+    throw SetupError(std::string("cannot read the station's certificate ") + VELMORA_STATION_CERT +
                      ": " + error->message);
   }
   webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(),

@@ -1,0 +1,46 @@
+// The page shown after the engine failed again and again: says why, and loads the station's page
+// again only when the listener asks; it never retries by itself, so a crash loop ends here.
+(function () {
+  "use strict";
+
+  const REASONS = {
+    crashed: "The page's process crashed.",
+    memory: "The page used more memory than the program allows it.",
+    ended: "The page's process was ended by the system.",
+    unresponsive: "The page stopped responding.",
+  };
+
+  // Written by the host into our own address; still read as plain text only, and the address to
+  // load must be a web address (never a script address).
+  const params = new URLSearchParams(location.search);
+  const reason = Object.prototype.hasOwnProperty.call(REASONS, params.get("reason"))
+    ? params.get("reason")
+    : "crashed";
+  const target = webAddress(params.get("target"));
+
+  function webAddress(text) {
+    try {
+      const url = new URL(text);
+      return url.protocol === "https:" || url.protocol === "http:" ? url.href : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  document.getElementById("detail").textContent = REASONS[reason];
+  const button = document.getElementById("try-again");
+  const status = document.getElementById("status");
+  if (!target) {
+    button.disabled = true;
+    status.textContent = "There is no address to try again.";
+    return;
+  }
+  let leaving = false;
+  button.addEventListener("click", function () {
+    if (leaving) return;
+    leaving = true;
+    status.textContent = "Loading…";
+    // The station's page takes this page's place in the history.
+    location.replace(target);
+  });
+})();

@@ -1,0 +1,39 @@
+; A running program holds its executable open: the installer and the uninstaller close it first,
+; asking the listener unless they run silently. The program's main window is found by its class.
+!include WinMessages.nsh
+
+!define VELMORA_WINDOW_CLASS "VelmoraRadioWindow"
+
+!macro VELMORA_CLOSE_RUNNING_PROGRAM_FUNCTION prefix
+Function ${prefix}CloseRunningProgram
+  Push $0
+  Push $1
+  FindWindow $0 "${VELMORA_WINDOW_CLASS}"
+  IntCmp $0 0 none
+  MessageBox MB_OKCANCEL|MB_ICONINFORMATION "${VELMORA_PRODUCT_NAME} is running. Choose OK to close it and go on, or Cancel to stop here." /SD IDOK IDOK close
+  Abort
+close:
+  DetailPrint "Closing ${VELMORA_PRODUCT_NAME}"
+  ; Asked the way its close button asks; a window that hangs costs at most its time-out.
+  StrCpy $1 0
+again:
+  FindWindow $0 "${VELMORA_WINDOW_CLASS}"
+  IntCmp $0 0 closed
+  IntCmp $1 0 0 waited waited
+  SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+waited:
+  IntOp $1 $1 + 1
+  IntCmp $1 100 0 0 refused
+  Sleep 100
+  Goto again
+refused:
+  MessageBox MB_OK|MB_ICONSTOP "${VELMORA_PRODUCT_NAME} did not close. Close it yourself and start again." /SD IDOK
+  Abort
+closed:
+  ; The window ends before the process does; give it a moment to let go of its files.
+  Sleep 500
+none:
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend

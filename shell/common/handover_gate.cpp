@@ -1,0 +1,75 @@
+// The one rule by which the engine's own requests to leave the web view reach the system's handler.
+#include "shell/common/handover_gate.hpp"
+
+#include "shell/common/outside_open.hpp"
+
+#include <cstdio>
+#include <span>
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kQuotedAddressBytes = 96;
+
+// A page chose the address: only a short piece of it, and nothing a terminal would act on.
+std::string printable_piece(std::string_view address) {
+  std::string piece;
+  for (const char c : address.substr(0, kQuotedAddressBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    piece += byte >= 0x20 && byte < 0x7F ? c : '?';
+  }
+  if (address.size() > kQuotedAddressBytes) piece += "...";
+  return piece;
+}
+
+std::string_view reason_text(HandoverOutcome outcome) {
+  switch (outcome) {
+    case HandoverOutcome::no_gesture:
+      return "no user gesture asked for it";
+    case HandoverOutcome::from_a_frame:
+      return "a frame started it";
+    case HandoverOutcome::untrusted_page:
+      return "the page may not hand addresses to the system";
+    case HandoverOutcome::too_many:
+      return "too many hand-overs in ten seconds";
+    case HandoverOutcome::not_opened:
+      return "outside the opener's scope, or the system could not open it";
+    case HandoverOutcome::handed_over:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+HandoverGate::HandoverGate(const ModuleRegistry& modules, TrustedPage may_download, Clock clock)
+    : modules_(modules), may_download_(std::move(may_download)), clock_(std::move(clock)) {}
+
+HandoverOutcome HandoverGate::hand_over(const HandoverRequest& request) {
+  const HandoverOutcome outcome = decide(request);
+  if (outcome != HandoverOutcome::handed_over) {
+    std::fprintf(stderr, "velmora: refused to hand %s %s to the system: %s\n",
+                 request.kind == HandoverKind::download ? "the download" : "the new window",
+                 printable_piece(request.address).c_str(), reason_text(outcome).data());
+  }
+  return outcome;
+}
+
+HandoverOutcome HandoverGate::decide(const HandoverRequest& request) {
+  if (!request.user_gesture) return HandoverOutcome::no_gesture;
+  if (request.kind == HandoverKind::download) {
+    if (!request.from_top_document) return HandoverOutcome::from_a_frame;
+    if (!may_download_ || !may_download_(request.top_page)) return HandoverOutcome::untrusted_page;
+  }
+  const auto now = clock_();
+  while (!recent_.empty() && now - recent_.front() >= kHandoverPeriod) recent_.pop_front();
+  if (recent_.size() >= kMaxHandovers) return HandoverOutcome::too_many;
+  recent_.push_back(now);
+  const std::span<const std::string_view> schemes =
+      request.kind == HandoverKind::download ? std::span<const std::string_view>(kDownloadSchemes)
+                                             : std::span<const std::string_view>(kNewWindowSchemes);
+  return open_outside(modules_, request.address, schemes) ? HandoverOutcome::handed_over
+                                                          : HandoverOutcome::not_opened;
+}
+
+}  // namespace velmora

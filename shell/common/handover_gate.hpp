@@ -1,0 +1,65 @@
+// The one rule by which the engine's own requests to leave the web view (a download, a new
+// window) reach the system's handler: a user's gesture, the opener's scope, a trusted page, a rate.
+#pragma once
+
+#include "bridge/dispatch/module_registry.hpp"
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+enum class HandoverKind { download, new_window };
+
+// What the engine reports about one request; nothing here is the page's own word.
+struct HandoverRequest {
+  HandoverKind kind = HandoverKind::new_window;
+  std::string_view address;        // what the engine would load
+  bool user_gesture = false;       // the user asked for it (a click, a key), not a script alone
+  bool from_top_document = false;  // the top-level document made it, not a frame
+  std::string_view top_page;       // the top-level document's address
+};
+
+enum class HandoverOutcome {
+  handed_over,
+  no_gesture,
+  from_a_frame,          // a download that a frame started
+  untrusted_page,        // a download from a top-level page that may not hand addresses over
+  too_many,              // above the rate
+  not_opened,            // outside the opener's scope and screen, or the system refused it
+};
+
+// At most this many hand-overs in any window of this length: a click each is plenty for a
+// listener, and a page that finds a way to fake gestures still cannot flood the desktop.
+inline constexpr std::size_t kMaxHandovers = 3;
+inline constexpr std::chrono::seconds kHandoverPeriod{10};
+
+class HandoverGate {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // Whether the top-level page at this address may have its downloads handed over (the station
+  // and the private origin).
+  using TrustedPage = std::function<bool(std::string_view page_address)>;
+
+  HandoverGate(const ModuleRegistry& modules, TrustedPage may_download,
+               Clock clock = &std::chrono::steady_clock::now);
+
+  // Hands the address to the "shell" module's "open" when the rule allows it. Everything else
+  // opens nothing and writes one line to standard error, with at most a short, printable piece
+  // of the address.
+  HandoverOutcome hand_over(const HandoverRequest& request);
+
+ private:
+  HandoverOutcome decide(const HandoverRequest& request);
+
+  const ModuleRegistry& modules_;
+  TrustedPage may_download_;
+  Clock clock_;
+  std::deque<std::chrono::steady_clock::time_point> recent_;
+};
+
+}  // namespace velmora

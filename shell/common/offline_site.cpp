@@ -1,0 +1,16 @@
+// The offline page of a site other than the station.
+#include "shell/common/offline_site.hpp"
+
+#include "shell/common/same_origin.hpp"
+
+namespace velmora {
+
+std::string offline_page_address_for_site(std::string_view private_origin,
+                                          std::string_view station_url, OfflineReason reason,
+                                          const LoadFailure& failure, int attempt) {
+  std::string address = offline_page_address(private_origin, reason, failure, attempt);
+  if (!same_origin(failure.address, station_url)) address += "&site=other";
+  return address;
+}
+
+}  // namespace velmora

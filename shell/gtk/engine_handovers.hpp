@@ -1,0 +1,46 @@
+// The engine's downloads and new-window requests: never saved, never a second window; what the
+// hand-over rule allows goes to the system's handler.
+#pragma once
+
+#include "shell/common/handover_gate.hpp"
+#include "shell/common/recent_decisions.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <string>
+
+namespace velmora {
+
+// A radio window has no business saving files or opening windows: left alone the engine would
+// save any page's download into the Downloads folder under a name the server chooses, without
+// asking, and open pop-ups. Every download is cancelled before its response arrives (so no file
+// is ever created) and every new window is refused; the gate decides which of their addresses the
+// user's own browser or mail program gets.
+class EngineHandovers {
+ public:
+  explicit EngineHandovers(HandoverGate gate) : gate_(std::move(gate)) {}
+  EngineHandovers(const EngineHandovers&) = delete;
+  EngineHandovers& operator=(const EngineHandovers&) = delete;
+
+  // The context's downloads; once, for the context every view shares.
+  void watch_downloads(WebKitWebContext* context);
+  // One view's new-window requests, and its navigations, which say whether a user asked for them.
+  void watch_view(WebKitWebView* view);
+
+ private:
+  // What the view decided before a download: on a navigation the engine says whether a user's
+  // gesture made it, on a response whether it is the top-level document's.
+  struct Decisions {
+    RecentDecisions navigations;  // flag: a user's gesture
+    RecentDecisions responses;    // flag: the top-level document's
+  };
+
+  void on_download(WebKitDownload* download);
+  void note(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+
+  HandoverGate gate_;
+  std::map<WebKitWebView*, Decisions> recent_;
+};
+
+}  // namespace velmora

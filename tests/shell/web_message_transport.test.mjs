@@ -1,0 +1,57 @@
+// The Windows transport script, run for real against a recorded message channel: raw bytes cross
+// it as base64 in both directions, JSON text as itself.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import vm from 'node:vm';
+
+const transportSource = readFileSync(process.env.WEB_MESSAGE_TRANSPORT_JS, 'utf8');
+
+// A page whose engine records what the transport posts; `reply` hands it a message from the host.
+function load() {
+  const posted = [];
+  let onMessage = null;
+  const webview = {
+    postMessage: (text) => posted.push(JSON.parse(text)),
+    addEventListener: (type, listener) => { if (type === 'message') onMessage = listener; },
+  };
+  const page = { chrome: { webview }, btoa, atob };
+  page.window = page;
+  vm.createContext(page);
+  let transport = null;
+  page.__capture = (given) => { transport = given; };
+  vm.runInContext(transportSource.replace('(/*__VELMORA_BRIDGE__*/)', '__capture'), page);
+  return { transport, posted, reply: (data) => onMessage({ data }) };
+}
+
+test('raw bytes go as base64, every byte value and a length past one chunk alike', () => {
+  const { transport, posted } = load();
+  const bytes = new Uint8Array(70000).map((_, i) => (i * 7) & 0xff);
+  transport.post('key', 'plugin:image|from_bytes', 1, 2, '{"headers":{}}', bytes, () => {});
+  transport.post('key', 'greet', 3, 4, null, '{"name":"Ada"}', () => {});
+  assert.equal(posted[0].bytes, Buffer.from(bytes).toString('base64'));
+  assert.equal(posted[0].payload, undefined);
+  assert.equal(posted[0].options, '{"headers":{}}');
+  assert.equal(posted[1].payload, '{"name":"Ada"}');
+  assert.equal(posted[1].bytes, undefined);
+});
+
+test('a bytes reply is decoded to an ArrayBuffer; a reply that is not base64 rejects the call', () => {
+  const { transport, reply } = load();
+  const settled = [];
+  transport.post('key', 'plugin:image|rgba', 5, 6, null, '{"rid":1}', (kind, body) => settled.push([kind, body]));
+  reply({ velmoraReply: 5, kind: 2, body: Buffer.from([0, 128, 255, 1]).toString('base64') });
+  assert.equal(settled[0][0], 2);
+  assert.deepEqual([...new Uint8Array(settled[0][1])], [0, 128, 255, 1]);
+
+  transport.post('key', 'plugin:image|rgba', 7, 8, null, '{"rid":1}', (kind, body) => settled.push([kind, body]));
+  reply({ velmoraReply: 7, kind: 2, body: '*not base64*' });
+  assert.equal(settled[1][0], 1);
+  assert.match(JSON.parse(settled[1][1]), /^unreadable reply: /);
+
+  transport.post('key', 'greet', 9, 10, null, '{}', (kind, body) => settled.push([kind, body]));
+  reply({ velmoraReply: 9, kind: 0, body: '"Hello"' });
+  reply({ velmoraReply: 9, kind: 0, body: '"again"' });  // settled already: nobody waits
+  assert.deepEqual(settled[2], [0, '"Hello"']);
+  assert.equal(settled.length, 3);
+});
