@@ -143,6 +143,8 @@ class StandInEngine : public ::testing::Test {
   }
   // The program through the stand-in's whole scenario, its window then closed: the record.
   std::vector<nlohmann::json> play_scenario() {
+    // A record of its own: a test may play the scenario more than once.
+    DeleteFileW(testing::widen(record_path_).c_str());
     testing::ProgramRun program(standin_program());
     EXPECT_TRUE(program.started());
     std::vector<nlohmann::json> record = wait_for(record_path_, "done");
@@ -378,8 +380,8 @@ TEST_F(StandInEngine, ModuleCommandsAreAnsweredFromTheProgramAndItsRealWindow) {
   EXPECT_EQ(answer(record, 71), (nlohmann::json{{"x", cursor.x}, {"y", cursor.y}})) << "cursor_position";
   EXPECT_EQ(answer(record, 72), (nlohmann::json{{"refused", "window not found: no window has the label `elsewhere`"}}));
   // Bytes cross the message channel as base64 both ways.
-  EXPECT_EQ(answer(record, 90), 1) << "image|new from raw bytes, width and height in the headers";
-  const nlohmann::json pixels = reply_to(record, 92);
+  EXPECT_EQ(answer(record, 84), 1) << "image|new from raw bytes, width and height in the headers";
+  const nlohmann::json pixels = reply_to(record, 86);
   ASSERT_FALSE(pixels.is_null());
   EXPECT_EQ(pixels["json"]["kind"], 2);
   EXPECT_EQ(pixels["json"]["body"], "AQIDBA==");
@@ -766,7 +768,9 @@ TEST_F(StandInEngine, EachProcessFailureKindGetsItsActionAndTheEngineIsBuiltAnew
   EXPECT_EQ(navigations("the browser process exits again"), Uris{});
 
   EXPECT_EQ(program.exit_code(), 101u);
-  const std::string said = program.standard_error();
+  // The C runtime writes standard error in text mode: its lines end in CR LF.
+  std::string said = program.standard_error();
+  std::erase(said, '\r');
   EXPECT_THAT(said, HasSubstr("velmora-radio: the web process exceeded its memory limit; loading again " + station + "\n"));
   EXPECT_THAT(said, HasSubstr("velmora-radio: the web process stopped responding; loading again " + station + "\n"));
   EXPECT_THAT(said, HasSubstr("velmora-radio: the engine's browser process crashed; building the web view anew"));

@@ -97,8 +97,8 @@ void play_visit(View& view) {
         page.page_posts(call(page, "plugin:window|cursor_position", nlohmann::json::object(), 71));
         page.page_posts(call(page, "plugin:window|title", {{"label", "elsewhere"}}, 72));
         // A picture of one pixel sent as raw bytes, and its pixels asked back.
-        page.page_posts(bytes_call(page, "plugin:image|new", "AQIDBA==", {{"width", 1}, {"height", 1}}, 90));
-        page.page_posts(call(page, "plugin:image|rgba", {{"rid", 1}}, 92));
+        page.page_posts(bytes_call(page, "plugin:image|new", "AQIDBA==", {{"width", 1}, {"height", 1}}, 84));
+        page.page_posts(call(page, "plugin:image|rgba", {{"rid", 1}}, 86));
         // An event the page listens to, with a payload that must reach it intact, and one that
         // nobody hears once the page has gone.
         record({{"event", "emitting"}, {"payload", payload}});
