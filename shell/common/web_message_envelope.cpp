@@ -1,6 +1,7 @@
 // Reading a web message's framing into a call envelope, and framing a reply.
 #include "shell/common/web_message_envelope.hpp"
 
+#include "bridge/key/invoke_key.hpp"
 #include "shell/common/base64.hpp"
 #include "shell/common/call_reply.hpp"
 
@@ -17,12 +18,38 @@ struct NotACall {
   std::string message;
 };
 
-// The framing nests two levels at most (the byte array); deeper input is no message of ours.
-nlohmann::json parse_framing(std::string_view text) {
-  if (text.size() > kMaxWebMessageBytes) {
-    throw NotACall{"message of " + std::to_string(text.size()) + " bytes is larger than " +
-                   std::to_string(kMaxWebMessageBytes)};
+constexpr std::string_view kKeyOpening = R"({"invokeKey":")";
+
+// Whether `message` begins with the run's key in its fixed place, compared in constant time.
+bool has_key(std::string_view message, std::string_view run_key) {
+  const std::size_t end = kKeyOpening.size() + run_key.size();
+  if (message.size() <= end || !message.starts_with(kKeyOpening) || message[end] != '"') return false;
+  return invoke_keys_equal(run_key, message.substr(kKeyOpening.size(), run_key.size()));
+}
+
+// The unsigned 32-bit number after `name` at the start of `text`, which moves past it.
+std::optional<std::uint32_t> number_after(std::string_view& text, std::string_view name) {
+  if (!text.starts_with(name)) return std::nullopt;
+  text.remove_prefix(name.size());
+  std::uint64_t value = 0;
+  std::size_t digits = 0;
+  while (digits < text.size() && digits < 11 && text[digits] >= '0' && text[digits] <= '9') {
+    value = value * 10 + static_cast<std::uint64_t>(text[digits] - '0');
+    ++digits;
   }
+  if (digits == 0 || value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  text.remove_prefix(digits);
+  return static_cast<std::uint32_t>(value);
+}
+
+std::string size_refusal(std::size_t length) {
+  return "Command refused: its message holds " + std::to_string(length) + " characters, more than the limit of " +
+         std::to_string(kMaxWebMessageBytes);
+}
+
+// The framing is a flat object; one level more lets a member of the wrong type be named in the
+// refusal, and deeper input is no message of ours.
+nlohmann::json parse_framing(std::string_view text) {
   const nlohmann::json::parser_callback_t shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
     if (depth > 2) throw NotACall{"message nested deeper than a call"};
     return true;
@@ -65,8 +92,19 @@ std::string bytes_of(const nlohmann::json& value) {
 
 }  // namespace
 
+WebMessageCall refuse_oversized_web_message(std::string_view head, std::size_t length, std::string_view run_key) {
+  if (!has_key(head, run_key)) return {DroppedCall{}};
+  std::string_view rest = head.substr(kKeyOpening.size() + run_key.size() + 1);
+  const std::optional<std::uint32_t> callback = number_after(rest, R"(,"callback":)");
+  return {RefusedCall{RefusedCall::Kind::over_limit, size_refusal(length)}, callback.value_or(0)};
+}
+
 WebMessageCall open_web_message(std::string_view message, std::string_view run_key, std::string page_address,
                                 const CallerLabels& caller) {
+  if (!has_key(message, run_key)) return {DroppedCall{}};
+  if (message.size() > kMaxWebMessageBytes) {
+    return refuse_oversized_web_message(message.substr(0, kWebMessageHeadLength), message.size(), run_key);
+  }
   try {
     const nlohmann::json framing = parse_framing(message);
     CallEnvelope envelope;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace velmora {
@@ -23,7 +24,17 @@ class ComCallback<Interface, HRESULT (STDMETHODCALLTYPE Owner::*)(Args...)> fina
 
   ComCallback(const IID& id, Function function) : ComObject<Interface>({&id}), function_(std::move(function)) {}
 
-  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_(args...); }
+  // Nothing may unwind into the engine: an exception that left a handler would cross its COM
+  // boundary, which is undefined. A handler that throws fails that one event.
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+    try {
+      return function_(args...);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    } catch (...) {
+      return E_UNEXPECTED;
+    }
+  }
 
  private:
   Function function_;

@@ -15,9 +15,6 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-// The value the replacing script ends with: the script ran in the page and the page is leaving.
-constexpr std::string_view kReplacing = "velmora-replacing";
-
 int http_status_of(ICoreWebView2NavigationCompletedEventArgs* args) {
   ComPtr<ICoreWebView2NavigationCompletedEventArgs2> later;
   int status = 0;
@@ -69,21 +66,34 @@ HRESULT OfflineFallback::on_starting(ICoreWebView2NavigationStartingEventArgs* a
   // A redirect starts again under the same id, with the address that may fail next.
   if (id != navigation_.id) navigation_ = {id, {}, current_page()};
   navigation_.address = std::move(address);
+  navigation_.under_way = true;
+  // The shell's own handlers ran first: a navigation they refused ends as cancelled, by us.
+  BOOL cancelled = FALSE;
+  if (SUCCEEDED(args->get_Cancel(&cancelled)) && cancelled) navigation_.ours = true;
   return S_OK;
+}
+
+bool OfflineFallback::download_starting() {
+  // A download outside any navigation (a link with a download attribute, say) fails none.
+  if (!navigation_.under_way) return !is_private_page(current_page(), kPrivateOriginValue);
+  navigation_.ours = true;
+  return !is_private_page(navigation_.page_when_started, kPrivateOriginValue);
 }
 
 HRESULT OfflineFallback::on_completed(ICoreWebView2NavigationCompletedEventArgs* args) {
   BOOL success = TRUE;
   UINT64 id = 0;
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-  if (FAILED(args->get_IsSuccess(&success)) || success || FAILED(args->get_NavigationId(&id)) ||
-      FAILED(args->get_WebErrorStatus(&status))) {
+  if (FAILED(args->get_NavigationId(&id))) return S_OK;
+  // A navigation the engine did not announce (a history step, say) is known by its address alone.
+  const bool announced = id == navigation_.id;
+  const bool ours = announced && navigation_.ours;
+  if (announced) navigation_.under_way = false;
+  if (ours || FAILED(args->get_IsSuccess(&success)) || success || FAILED(args->get_WebErrorStatus(&status))) {
     return S_OK;
   }
   const std::optional<WebErrorReading> reading = read_web_error(status, http_status_of(args));
   if (!reading) return S_OK;
-  // A navigation the engine did not announce (a history step, say) is known by its address alone.
-  const bool announced = id == navigation_.id;
   show_offline_page(announced ? navigation_.address : current_page(), reading->cause, reading->detail,
                     announced ? navigation_.page_when_started : std::string());
   return S_OK;
@@ -101,29 +111,11 @@ void OfflineFallback::show_offline_page(const std::string& failed_address, LoadF
   const std::string page =
       offline_page_address_for_site(kPrivateOriginValue, kStationUrl, *reason, failure,
                                     next_offline_attempt(current, kPrivateOriginValue));
-  const std::wstring address = utf16(page);
-  // Over the start page or an earlier offline page the offline page takes their place, so
-  // failing again and again never grows the history; over a page of the station it is a new
-  // entry, which the retry then replaces with the page that failed. Should the engine have put
-  // its error page in the failed page's place and refuse to run the script there, the offline
-  // page is a new entry after all: better one entry more than the engine's bare error.
-  if (!is_private_page(current, kPrivateOriginValue)) {
-    view_->Navigate(address.c_str());
-    return;
-  }
-  const std::string script = replace_location_script(page) + "\"" + std::string(kReplacing) + "\";";
-  view_->ExecuteScript(
-      utf16(script).c_str(),
-      make_callback<ICoreWebView2ExecuteScriptCompletedHandler>(
-          IID_ICoreWebView2ExecuteScriptCompletedHandler,
-          [weak = std::weak_ptr<OfflineFallback*>(self_), address](HRESULT ran, LPCWSTR result) -> HRESULT {
-            const std::shared_ptr<OfflineFallback*> alive = weak.lock();
-            const bool replaced = SUCCEEDED(ran) && result != nullptr &&
-                                  utf8(result) == "\"" + std::string(kReplacing) + "\"";
-            if (alive && !replaced) (*alive)->view_->Navigate(address.c_str());
-            return S_OK;
-          })
-          .Get());
+  // From the host, always: the engine has committed its own error page by now (ContentLoading
+  // with IsErrorPage), and a navigation started from inside it may be ignored. The offline page
+  // is an entry after the engine's error entry, which holds the failed address (going back to
+  // it loads that address again); the offline page's retry replaces the offline page itself.
+  view_->Navigate(utf16(page).c_str());
 }
 
 void OfflineFallback::on_network_back() {

@@ -29,6 +29,11 @@ class OfflineFallback {
   // The engine's code when it refuses one of the handlers.
   HRESULT subscribe();
 
+  // The engine turned the navigation under way into a download: its failure that follows is no
+  // lost connection. Returns whether the download may be handed over: never when the navigation
+  // started on a page of ours (the offline page's retry), only a page of the station's may.
+  [[nodiscard]] bool download_starting();
+
  private:
   // The navigation under way: the engine names the address only when it starts, and the page
   // on screen when it started is the one a failure replaces.
@@ -36,6 +41,9 @@ class OfflineFallback {
     std::uint64_t id = 0;
     std::string address;
     std::string page_when_started;
+    bool under_way = false;
+    // Cancelled by the program or turned into a download: its failure is the program's doing.
+    bool ours = false;
   };
 
   HRESULT on_starting(ICoreWebView2NavigationStartingEventArgs* args);

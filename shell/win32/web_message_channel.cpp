@@ -9,17 +9,15 @@
 #include <wrl/client.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace velmora {
 namespace {
 
 using Microsoft::WRL::ComPtr;
-
-std::string current_source(ICoreWebView2* view) {
-  LPWSTR source = nullptr;
-  return SUCCEEDED(view->get_Source(&source)) ? take_engine_string(source) : std::string();
-}
 
 void write_console_error(ICoreWebView2* view, const std::string& text) {
   view->ExecuteScript(utf16(function_call_script(embedded::console_error_js, "message", text)).c_str(), nullptr);
@@ -30,6 +28,8 @@ void write_console_error(ICoreWebView2* view, const std::string& text) {
 WebMessageChannel::WebMessageChannel(const CommandBridge& bridge, CallerLabels caller)
     : bridge_(bridge), caller_(std::move(caller)) {}
 
+HRESULT WebMessageChannel::watch(ICoreWebView2* view) { return documents_.subscribe(view); }
+
 void WebMessageChannel::receive(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) const {
   // The address of the document that posted the message, as the engine knows it; nothing the
   // message says about itself takes part in deciding who called.
@@ -39,19 +39,25 @@ void WebMessageChannel::receive(ICoreWebView2* view, ICoreWebView2WebMessageRece
 
   LPWSTR raw_message = nullptr;
   if (FAILED(args->TryGetWebMessageAsString(&raw_message))) return;  // not a call: the bridge sends text
-  const std::string message = take_engine_string(raw_message);
-
-  // The key first: open_web_message reads the framing, and open_call checks the key before
-  // anything else of the call.
-  WebMessageCall received = open_web_message(message, bridge_.invoke_key(), source, caller_);
+  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(raw_message, &CoTaskMemFree);
+  // Measured before it is read: a message above the cap is answered from its first characters.
+  const std::size_t length = raw_message != nullptr ? std::wcslen(raw_message) : 0;
+  WebMessageCall received =
+      length > kMaxWebMessageBytes
+          ? refuse_oversized_web_message(utf8(std::wstring_view(raw_message, kWebMessageHeadLength)), length,
+                                         bridge_.invoke_key())
+          : open_web_message(utf8(raw_message != nullptr ? raw_message : L""), bridge_.invoke_key(), source, caller_);
   if (std::holds_alternative<DroppedCall>(received.opened)) {
     std::fputs("velmora: dropped a command call that carried a wrong invoke key\n", stderr);
     return;
   }
+  // The reply belongs to the sending document: a fragment or pushState since the call keeps it,
+  // a new document (or a message that arrived after its sender had gone) drops it.
   ComPtr<ICoreWebView2> target(view);
-  const auto reply_to_caller = [target, source, callback = received.callback](const Reply& reply) {
-    // Only to the page that called: a reply that finds another document in the view is dropped.
-    if (callback == 0 || current_source(target.Get()) != source) return;
+  const std::optional<std::uint64_t> document = documents_.document_at(source);
+  const auto reply_to_caller = [target, document, documents = &documents_,
+                                callback = received.callback](const Reply& reply) {
+    if (callback == 0 || !document || !documents->is_current(*document)) return;
     target->PostWebMessageAsJson(utf16(web_message_reply(reply, callback)).c_str());
   };
   if (const auto* refused = std::get_if<RefusedCall>(&received.opened)) {

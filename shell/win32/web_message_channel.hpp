@@ -1,9 +1,11 @@
 // The call channel on Windows: page calls arrive as web messages, replies go back as web messages
-// to the page that called, and the calling page's address is the one the engine reports.
+// to the document that called while it is there, and the calling page's address is the one the
+// engine reports.
 #pragma once
 
 #include "bridge/dispatch/command_bridge.hpp"
 #include "shell/common/call_envelope.hpp"
+#include "shell/win32/document_tracker.hpp"
 
 #include "WebView2.h"
 
@@ -13,6 +15,10 @@ class WebMessageChannel {
  public:
   WebMessageChannel(const CommandBridge& bridge, CallerLabels caller);
 
+  // Follows the documents of `view`, the one whose messages arrive here; before the first
+  // navigation. The engine's code when it refuses a handler.
+  HRESULT watch(ICoreWebView2* view);
+
   // One message from the top-level document of `view`: the engine delivers no message of a
   // frame here, so a frame of another site inside the station's page cannot call as the page.
   void receive(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) const;
@@ -20,6 +26,7 @@ class WebMessageChannel {
  private:
   const CommandBridge& bridge_;
   CallerLabels caller_;
+  DocumentTracker documents_;
 };
 
 }  // namespace velmora

@@ -69,7 +69,8 @@
     ready: () => true,
     post(key, cmd, callback, error, options, payload, onReply) {
       pending.set(callback, onReply);
-      const message = { invokeKey: key, cmd, callback, error, options };
+      // The host finds the key, then the reply identifiers, at fixed places before parsing.
+      const message = { invokeKey: key, callback, error, cmd, options };
       if (typeof payload === "string") {
         message.payload = payload;
       } else {

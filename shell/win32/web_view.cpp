@@ -89,7 +89,7 @@ void WebView::fail(std::string what, HRESULT result) {
 
 HRESULT WebView::on_created(HRESULT result, ICoreWebView2Controller* controller) {
   if (FAILED(result) || controller == nullptr) {
-    fail("the engine could not create the web view", FAILED(result) ? result : E_POINTER);
+    if (!retry_creation(result)) fail("the engine could not create the web view", FAILED(result) ? result : E_POINTER);
     return S_OK;
   }
   controller_ = controller;
@@ -112,6 +112,26 @@ HRESULT WebView::on_created(HRESULT result, ICoreWebView2Controller* controller)
     fail("the engine refused a page script", step);
   }
   return S_OK;
+}
+
+bool WebView::retry_creation(HRESULT result) {
+  // "The app should retry CreateCoreWebView2Controller upon failure, unless the error code is
+  // HRESULT_FROM_WIN32(ERROR_INVALID_STATE)", from a new environment, since a runtime update may
+  // have removed the old one's version (WebView2.idl, CreateCoreWebView2Controller). Once.
+  if (creation_retried_ || !setup_.fresh_environment || result == HRESULT_FROM_WIN32(ERROR_INVALID_STATE)) {
+    return false;
+  }
+  creation_retried_ = true;
+  setup_.fresh_environment([weak = std::weak_ptr<WebView*>(self_)](HRESULT made, ICoreWebView2Environment* environment) {
+    const std::shared_ptr<WebView*> alive = weak.lock();
+    if (!alive) return;
+    if (FAILED(made) || environment == nullptr) {
+      (*alive)->fail("the engine could not create the web view", FAILED(made) ? made : E_POINTER);
+      return;
+    }
+    (*alive)->create(environment, (*alive)->parent_);
+  });
+  return true;
 }
 
 HRESULT WebView::configure() {
@@ -156,6 +176,8 @@ HRESULT WebView::subscribe() {
           })
           .Get(),
       &token);
+  if (FAILED(result)) return result;
+  result = channel_.watch(view_.Get());
   if (FAILED(result)) return result;
   result = view_->add_NewWindowRequested(
       make_callback<ICoreWebView2NewWindowRequestedEventHandler>(IID_ICoreWebView2NewWindowRequestedEventHandler,
@@ -264,6 +286,9 @@ HRESULT WebView::refuse_download(ICoreWebView2DownloadStartingEventArgs* args) {
   // download attribute started without navigating) is refused.
   args->put_Cancel(TRUE);
   args->put_Handled(TRUE);
+  // A download ends the navigation it came from as failed; that is no lost station. The offline
+  // page's retries never hand one over, or each retry would open the browser again.
+  if (offline_ && !offline_->download_starting()) return S_OK;
   ComPtr<ICoreWebView2DownloadOperation> download;
   LPWSTR raw_uri = nullptr;
   if (FAILED(args->get_DownloadOperation(&download)) || !download || FAILED(download->get_Uri(&raw_uri))) {

@@ -33,6 +33,9 @@ struct WebViewSetup {
   // Given the engine's view once it is made, before the first navigation, for the shell's modules;
   // a failure ends the set-up.
   std::function<HRESULT(ICoreWebView2* view)> view_made;
+  // Makes a fresh environment and gives it to `done`, for one more try at the web view.
+  using EnvironmentMade = std::function<void(HRESULT result, ICoreWebView2Environment* environment)>;
+  std::function<void(EnvironmentMade done)> fresh_environment;
   // The window's memory of the engine's faults, kept across the web views built in it, and what
   // the shell does when the engine itself is gone.
   EngineRecovery& recovery;
@@ -62,6 +65,8 @@ class WebView {
 
  private:
   HRESULT on_created(HRESULT result, ICoreWebView2Controller* controller);
+  // Whether a failed creation is tried once more, from a fresh environment.
+  bool retry_creation(HRESULT result);
   HRESULT configure();
   HRESULT subscribe();
   HRESULT register_scripts_then_navigate();
@@ -86,6 +91,7 @@ class WebView {
   std::unique_ptr<ProcessFailureWatch> failures_;
   ControllerWindowSync window_sync_;
   std::size_t scripts_pending_ = 0;
+  bool creation_retried_ = false;
   HandoverGate handovers_;
   // The top-level navigations, each with whether a user started it: a download that one of them
   // turned into says neither of itself.

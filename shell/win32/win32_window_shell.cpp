@@ -147,6 +147,7 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
   window.web_view = std::make_unique<WebView>(
       WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts), std::move(address),
                    [this, &entry](ICoreWebView2* view) { return track_web_view(module_hosts_, entry.label, view); },
+                   [this](WebViewSetup::EnvironmentMade done) { fresh_environment(std::move(done)); },
                    *window.recovery,
                    ProcessFailureWatch::Shell{
                        .rebuild =
@@ -215,22 +216,40 @@ void Win32WindowShell::start_engine() {
     return;
   }
   const WindowConfig& first = context_.config.app.windows.front();
-  const std::wstring arguments =
+  create_environment_ = std::get<CreateEnvironmentFunction>(loader);
+  data_folder_ = std::get<std::filesystem::path>(folder);
+  browser_arguments_ =
       first.additionalBrowserArgs ? utf16(*first.additionalBrowserArgs) : std::wstring(kDefaultBrowserArguments);
+  const auto weak = std::weak_ptr<Win32WindowShell*>(self_);
+  const HRESULT result = create_environment([weak](HRESULT created, ICoreWebView2Environment* environment) {
+    if (const std::shared_ptr<Win32WindowShell*> alive = weak.lock()) (*alive)->on_environment(created, environment);
+  });
+  if (FAILED(result)) fail(environment_failure(result));
+}
 
+void Win32WindowShell::fresh_environment(EnvironmentMade done) {
+  const auto weak = std::weak_ptr<Win32WindowShell*>(self_);
+  const HRESULT result = create_environment([weak, done](HRESULT created, ICoreWebView2Environment* environment) {
+    const std::shared_ptr<Win32WindowShell*> alive = weak.lock();
+    if (!alive) return;
+    if (SUCCEEDED(created) && environment != nullptr) (*alive)->environment_ = environment;
+    done(created, environment);
+  });
+  if (FAILED(result)) done(result, nullptr);
+}
+
+HRESULT Win32WindowShell::create_environment(EnvironmentMade done) {
   // No browser folder of our own: the loader finds the installed runtime, and its documented
   // overrides on the machine (environment variables, policies) apply as Microsoft describes.
-  const auto weak = std::weak_ptr<Win32WindowShell*>(self_);
-  const HRESULT result = std::get<CreateEnvironmentFunction>(loader)(
-      nullptr, std::get<std::filesystem::path>(folder).c_str(), make_environment_options(arguments).Get(),
+  return create_environment_(
+      nullptr, data_folder_.c_str(), make_environment_options(browser_arguments_).Get(),
       make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
           IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-          [weak](HRESULT created, ICoreWebView2Environment* environment) -> HRESULT {
-            const std::shared_ptr<Win32WindowShell*> alive = weak.lock();
-            return alive ? (*alive)->on_environment(created, environment) : S_OK;
+          [done = std::move(done)](HRESULT created, ICoreWebView2Environment* environment) -> HRESULT {
+            done(created, environment);
+            return S_OK;
           })
           .Get());
-  if (FAILED(result)) fail(environment_failure(result));
 }
 
 HRESULT Win32WindowShell::on_environment(HRESULT result, ICoreWebView2Environment* environment) {

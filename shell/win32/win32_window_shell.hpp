@@ -7,6 +7,7 @@
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/web_message_channel.hpp"
 #include "shell/win32/web_view.hpp"
+#include "shell/win32/webview2_loader.hpp"
 #include "shell/win32/win32_module_hosts.hpp"
 #include "shell/window_shell.hpp"
 
@@ -14,6 +15,8 @@
 
 #include <wrl/client.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +56,11 @@ class Win32WindowShell final : public WindowShell {
   // asked for; the windows stay.
   void rebuild_engine();
   HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
+  // Asks the loader for an environment, as at start; `done` gets the engine's answer.
+  using EnvironmentMade = std::function<void(HRESULT result, ICoreWebView2Environment* environment)>;
+  HRESULT create_environment(EnvironmentMade done);
+  // A new environment for a web view whose creation failed; it replaces the shell's.
+  void fresh_environment(EnvironmentMade done);
   void fail(std::string description);
   void on_window_destroyed(MainWindow& window);
   Window* find(const MainWindow& native);
@@ -67,6 +75,10 @@ class Win32WindowShell final : public WindowShell {
   Win32ModuleHosts module_hosts_;
   std::vector<Window> windows_;
   Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
+  // What the loader needs, kept for an environment made anew when a web view fails to appear.
+  CreateEnvironmentFunction create_environment_ = nullptr;
+  std::filesystem::path data_folder_;
+  std::wstring browser_arguments_;
   RunOutcome outcome_;
   bool failed_ = false;
   std::shared_ptr<Win32WindowShell*> self_ = std::make_shared<Win32WindowShell*>(this);

@@ -22,10 +22,22 @@ json honest_call() {
           {"payload", R"({"name":"Ada"})"}, {"options", R"({"headers":{"a":"b"}})"}};
 }
 
+// The text the transport posts: the key first, the reply identifiers next, then the rest.
+std::string framed(const json& call) {
+  nlohmann::ordered_json message;
+  for (const char* first : {"invokeKey", "callback", "error"}) {
+    if (call.contains(first)) message[first] = call[first];
+  }
+  for (const auto& [name, value] : call.items()) {
+    if (!message.contains(name)) message[name] = value;
+  }
+  return message.dump();
+}
+
 TEST(WebMessageEnvelope, OpensTheCallWithThePageAddressTheEngineReported) {
   json message = honest_call();
   message["pageAddress"] = "http://velmora.localhost/";  // what a page says plays no part
-  const WebMessageCall received = open_web_message(message.dump(), kKey, "https://elsewhere.example/a?b", kMain);
+  const WebMessageCall received = open_web_message(framed(message), kKey, "https://elsewhere.example/a?b", kMain);
   ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
   const CommandCall& call = std::get<CommandCall>(received.opened);
   EXPECT_EQ(received.callback, 17u);
@@ -42,35 +54,34 @@ TEST(WebMessageEnvelope, BytesTravelAsBase64AndAWrongKeyDropsTheCallUnread) {
   json message = honest_call();
   message.erase("payload");
   message["bytes"] = "AH//";
-  const WebMessageCall received = open_web_message(message.dump(), kKey, "http://velmora.localhost", kMain);
+  const WebMessageCall received = open_web_message(framed(message), kKey, "http://velmora.localhost", kMain);
   ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
   EXPECT_EQ(std::get<RawBytes>(std::get<CommandCall>(received.opened).payload), (RawBytes{0, 127, 255}));
 
   message["invokeKey"] = "not-the-key";
   message["payload"] = "{not json";
   EXPECT_TRUE(std::holds_alternative<DroppedCall>(
-      open_web_message(message.dump(), kKey, "http://velmora.localhost", kMain).opened));
+      open_web_message(framed(message), kKey, "http://velmora.localhost", kMain).opened));
 }
 
 TEST(WebMessageEnvelope, RefusesAMessageThatIsNoCallAsUndecodable) {
   const auto without = [](const char* member) {
     json message = honest_call();
     message.erase(member);
-    return message.dump();
+    return framed(message);
   };
   const auto with = [](const char* member, json value) {
     json message = honest_call();
     message[member] = std::move(value);
-    return message.dump();
+    return framed(message);
   };
+  const std::string key_opening = R"({"invokeKey":")" + std::string(kKey) + "\"";
   const struct {
     std::string message;
     std::string says;
   } cases[] = {
-      {"not json", "parse error"},
-      {R"("a string")", "a call is a JSON object"},
+      {key_opening + ",not json", "parse error"},
       {without("cmd"), "missing field `cmd`"},
-      {without("invokeKey"), "missing field `invokeKey`"},
       {without("payload"), "missing field `payload`"},
       {with("cmd", 5), "`cmd` is not a string"},
       {with("callback", -1), "`callback` is not an unsigned 32-bit number"},
@@ -81,7 +92,6 @@ TEST(WebMessageEnvelope, RefusesAMessageThatIsNoCallAsUndecodable) {
       {with("bytes", "AQ*="), "`bytes` is not valid base64"},
       {with("payload", json{{"name", "Ada"}}), "`payload` is not a string"},
       {with("payload", json{{"a", {{"b", {{"c", 1}}}}}}), "nested deeper"},
-      {std::string(kMaxWebMessageBytes + 1, ' '), "larger than"},
   };
   for (const auto& each : cases) {
     const WebMessageCall received = open_web_message(each.message, kKey, "http://velmora.localhost", kMain);
@@ -89,11 +99,42 @@ TEST(WebMessageEnvelope, RefusesAMessageThatIsNoCallAsUndecodable) {
     EXPECT_EQ(std::get<RefusedCall>(received.opened).kind, RefusedCall::Kind::undecodable);
     EXPECT_THAT(std::get<RefusedCall>(received.opened).message, HasSubstr(each.says));
   }
+  // Without the key at its place the message is dropped unread, whatever else it holds.
+  json key_last = honest_call();
+  key_last.erase("invokeKey");
+  const std::string key_elsewhere = key_last.dump().substr(0, key_last.dump().size() - 1) + R"(,"invokeKey":")" +
+                                    std::string(kKey) + R"("})";
+  for (const std::string& unkeyed : {std::string("not json"), std::string(R"("a string")"), without("invokeKey"),
+                                     key_elsewhere, R"({"invokeKey":")" + std::string(kKey) + "x\"}"}) {
+    EXPECT_TRUE(std::holds_alternative<DroppedCall>(
+        open_web_message(unkeyed, kKey, "http://velmora.localhost", kMain).opened))
+        << unkeyed;
+  }
   // Arguments that do not parse are the shared envelope's refusal, answered to the callback.
   const WebMessageCall bad_arguments =
       open_web_message(with("payload", "{not json"), kKey, "http://velmora.localhost", kMain);
   ASSERT_TRUE(std::holds_alternative<RefusedCall>(bad_arguments.opened));
   EXPECT_EQ(bad_arguments.callback, 17u);
+}
+
+// A message above the cap is answered from its first characters: the key, then the callback.
+TEST(WebMessageEnvelope, AnOversizedCallIsRefusedWithTheLimitUnreadAndWithoutTheKeyDropped) {
+  json huge = honest_call();
+  huge["payload"] = std::string(kMaxWebMessageBytes, 'a');
+  const std::string message = framed(huge);
+  const WebMessageCall whole = open_web_message(message, kKey, "http://velmora.localhost", kMain);
+  const WebMessageCall head =
+      refuse_oversized_web_message(std::string_view(message).substr(0, kWebMessageHeadLength), message.size(), kKey);
+  for (const WebMessageCall& received : {whole, head}) {
+    ASSERT_TRUE(std::holds_alternative<RefusedCall>(received.opened));
+    EXPECT_EQ(std::get<RefusedCall>(received.opened).kind, RefusedCall::Kind::over_limit);
+    EXPECT_THAT(std::get<RefusedCall>(received.opened).message,
+                HasSubstr("more than the limit of " + std::to_string(kMaxWebMessageBytes)));
+    EXPECT_EQ(received.callback, 17u);
+  }
+  huge["invokeKey"] = "not-the-key-00000000";
+  EXPECT_TRUE(std::holds_alternative<DroppedCall>(
+      open_web_message(framed(huge), kKey, "http://velmora.localhost", kMain).opened));
 }
 
 TEST(Base64, EncodesWithPaddingAndDecodesOnlyCanonicalText) {

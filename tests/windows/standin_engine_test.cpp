@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -131,6 +132,9 @@ class StandInEngine : public ::testing::Test {
     set_environment("VELMORA_STANDIN_STATION", std::string(kStationUrl));
   }
   void TearDown() override {
+    // The engine never calls a handler of the shell inside another.
+    const std::vector<nlohmann::json> nested = events(read_record(record_path_), "nested_handlers");
+    EXPECT_TRUE(nested.empty()) << nlohmann::json(nested).dump();
     set_environment("VELMORA_STANDIN_RECORD", "");
     set_environment("VELMORA_STANDIN_STATION", "");
     set_environment("VELMORA_STANDIN_FAIL", "");
@@ -139,6 +143,8 @@ class StandInEngine : public ::testing::Test {
   }
   // The program through the stand-in's whole scenario, its window then closed: the record.
   std::vector<nlohmann::json> play_scenario() {
+    // A record of its own: a test may play the scenario more than once.
+    DeleteFileW(testing::widen(record_path_).c_str());
     testing::ProgramRun program(standin_program());
     EXPECT_TRUE(program.started());
     std::vector<nlohmann::json> record = wait_for(record_path_, "done");
@@ -235,6 +241,8 @@ TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
   EXPECT_THAT(scripts[0]["source"].get<std::string>(), HasSubstr("window.chrome.webview"));
   EXPECT_LT(last_script, first_navigation);
   EXPECT_EQ(events(record, "navigate").at(0)["uri"], "http://velmora.localhost");
+  EXPECT_EQ(events(record, "navigation").at(0)["uri"], "http://velmora.localhost/") << "as the engine reports it";
+  EXPECT_EQ(events(record, "navigate").size(), 1u) << "nothing failed, so no page of the shell's followed";
 }
 
 TEST_F(StandInEngine, ThePrivateOriginIsServedFromTheStoreAndNothingElseIs) {
@@ -297,14 +305,18 @@ TEST_F(StandInEngine, CallsAreAnsweredOnlyToTheCallingPageWithTheCallerTheEngine
   // The start page's greet is resolved, to the start page.
   const nlohmann::json greeting = reply_to(record, 10);
   ASSERT_FALSE(greeting.is_null());
-  EXPECT_EQ(greeting["to"], "http://velmora.localhost");
+  EXPECT_EQ(greeting["to"], "http://velmora.localhost/");
   EXPECT_EQ(greeting["json"]["kind"], 0);
   EXPECT_THAT(greeting["json"]["body"].get<std::string>(), ::testing::StartsWith("\"Hello, Ada! "));
-  // A wrong key gets nothing; a message that is no call gets a console entry on its page.
+  // A wrong key, or the key elsewhere than first, gets nothing; a message with the key that is no
+  // call gets a console entry on its page.
   EXPECT_TRUE(reply_to(record, 20).is_null());
+  EXPECT_TRUE(reply_to(record, 21).is_null());
   const std::vector<nlohmann::json> console = executed_scripts(record, false);
   ASSERT_EQ(console.size(), 1u);
   EXPECT_THAT(console[0]["script"].get<std::string>(), HasSubstr("JSON error: "));
+  // A call above the size of any call is answered, unread, with the limit.
+  EXPECT_THAT(answer(record, 95).value("refused", ""), HasSubstr("more than the limit of "));
 
   // The station may call the opener (the scope then refuses the address); another site may not.
   const nlohmann::json station = reply_to(record, 30);
@@ -319,6 +331,7 @@ TEST_F(StandInEngine, CallsAreAnsweredOnlyToTheCallingPageWithTheCallerTheEngine
 
   // A frame's messages reach only handlers of its frame, and the shell registers none.
   EXPECT_EQ(events(record, "frame_message").at(0)["delivered"], false);
+  EXPECT_TRUE(reply_to(record, 90).is_null());
 }
 
 TEST_F(StandInEngine, ModuleCommandsAreAnsweredFromTheProgramAndItsRealWindow) {
@@ -367,8 +380,8 @@ TEST_F(StandInEngine, ModuleCommandsAreAnsweredFromTheProgramAndItsRealWindow) {
   EXPECT_EQ(answer(record, 71), (nlohmann::json{{"x", cursor.x}, {"y", cursor.y}})) << "cursor_position";
   EXPECT_EQ(answer(record, 72), (nlohmann::json{{"refused", "window not found: no window has the label `elsewhere`"}}));
   // Bytes cross the message channel as base64 both ways.
-  EXPECT_EQ(answer(record, 90), 1) << "image|new from raw bytes, width and height in the headers";
-  const nlohmann::json pixels = reply_to(record, 92);
+  EXPECT_EQ(answer(record, 84), 1) << "image|new from raw bytes, width and height in the headers";
+  const nlohmann::json pixels = reply_to(record, 86);
   ASSERT_FALSE(pixels.is_null());
   EXPECT_EQ(pixels["json"]["kind"], 2);
   EXPECT_EQ(pixels["json"]["body"], "AQIDBA==");
@@ -384,7 +397,7 @@ TEST_F(StandInEngine, AnEventReachesTheListeningPagesDispatcherIntactAndNotTheNe
   // One delivery: the station's page, a new document, does not hear the start page's listener.
   const std::vector<nlohmann::json> deliveries = executed_scripts(record, true);
   ASSERT_EQ(deliveries.size(), 1u);
-  EXPECT_EQ(deliveries[0]["in"], "http://velmora.localhost");
+  EXPECT_EQ(deliveries[0]["in"], "http://velmora.localhost/");
 
   // The page's dispatcher is called with one argument, a string literal holding the event's text,
   // so nothing of the payload became script; ASCII only, so no line separator breaks the script.
@@ -419,10 +432,44 @@ TEST_F(StandInEngine, NoSecondWindowNoDownloadAndNoDroppedFileReplacesThePage) {
     EXPECT_EQ(request["opened_window"], false) << request;
   }
   EXPECT_EQ(events(record, "download").at(0)["cancelled"], true);
+  EXPECT_FALSE(events(record, "download_address_read").empty()) << "a download of the station's is handed over";
   const nlohmann::json dropped = events(record, "navigation").back();
   EXPECT_THAT(dropped["uri"].get<std::string>(), ::testing::StartsWith("file:"));
   EXPECT_EQ(dropped["cancelled"], true);
   EXPECT_EQ(events(record, "navigation").at(0)["cancelled"], false) << "the station's page is not refused";
+}
+
+// A failed creation of the web view is tried once more from a new environment, unless the engine
+// says the profile is in use with other options; a second failure ends the run with 101.
+TEST_F(StandInEngine, AFailedWebViewIsTriedOnceMoreUnlessTheEngineSaysNotToThenTheRunEndsWith101) {
+  const struct {
+    const char* failure;
+    std::size_t environments;
+    const char* error;  // empty: the program runs
+  } kCases[] = {
+      {"controller-invalid-state", 1, "the engine could not create the web view (HRESULT 0x8007139F)"},
+      {"controller", 2, "the engine could not create the web view (HRESULT 0x8000FFFF)"},
+      {"controller-once", 2, ""},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.failure);
+    DeleteFileW(testing::widen(record_path_).c_str());
+    set_environment("VELMORA_STANDIN_FAIL", each.failure);
+    testing::ProgramRun program(standin_program());
+    ASSERT_TRUE(program.started());
+    if (std::string(each.error).empty()) {
+      EXPECT_FALSE(events(wait_for(record_path_, "done"), "done").empty()) << "the second try gave the web view";
+      PostMessageW(testing::window_titled(kTitle, program.process_id()), WM_CLOSE, 0, 0);
+      ASSERT_TRUE(program.wait(60'000));
+      EXPECT_EQ(program.exit_code(), 0u) << program.standard_error();
+    } else {
+      ASSERT_TRUE(program.wait(60'000));
+      EXPECT_EQ(program.exit_code(), 101u);
+      EXPECT_THAT(program.standard_error(), HasSubstr(std::string("Failed to setup app: ") + each.error));
+      EXPECT_EQ(testing::windows_titled(kTitle, program.process_id()), 0);
+    }
+    EXPECT_EQ(events(read_record(record_path_), "create_environment").size(), each.environments);
+  }
 }
 
 // Polls the record until it holds more than `count` entries of `kind`.
@@ -479,17 +526,6 @@ TEST_F(StandInEngine, TheEngineFollowsTheWindowsFocusMovesAndMinimizing) {
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(program.wait(60'000));
   EXPECT_EQ(program.exit_code(), 0u);
-}
-
-TEST_F(StandInEngine, AnEngineErrorWhileCreatingTheWebViewEndsTheRunWith101AndNoWindow) {
-  set_environment("VELMORA_STANDIN_FAIL", "controller");
-  testing::ProgramRun program(standin_program());
-  ASSERT_TRUE(program.started());
-  ASSERT_TRUE(program.wait(60'000));
-  EXPECT_EQ(program.exit_code(), 101u);
-  EXPECT_THAT(program.standard_error(),
-              HasSubstr("Failed to setup app: the engine could not create the web view (HRESULT 0x8007139F)"));
-  EXPECT_EQ(testing::windows_titled(kTitle, program.process_id()), 0);
 }
 
 TEST_F(StandInEngine, ASecondStartRestoresAndFocusesTheRunningWindowAndEndsWithZeroBeforeTheEngine) {
@@ -563,68 +599,68 @@ std::optional<OfflinePage> offline_page_in(const std::string& text) {
   return page;
 }
 
-// What the shell did between one step of the scenario and the next: the scripts it ran and the
-// navigations it asked for, in order.
-std::vector<nlohmann::json> shell_actions_in_step(const std::vector<nlohmann::json>& record, const std::string& step) {
-  std::vector<nlohmann::json> actions;
+// The entries of `kinds` between one step of the scenario and the next, in order.
+std::vector<nlohmann::json> entries_in_step(const std::vector<nlohmann::json>& record, const std::string& step,
+                                            std::initializer_list<std::string_view> kinds) {
+  std::vector<nlohmann::json> found;
   bool inside = false;
   for (const nlohmann::json& entry : record) {
     const std::string kind = entry.value("event", "");
     if (kind == "step" || kind == "done") inside = kind == "step" && entry["name"] == step;
-    if (inside && (kind == "executed" || kind == "navigate")) actions.push_back(entry);
+    if (inside && std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) found.push_back(entry);
   }
-  return actions;
+  return found;
 }
 
-TEST_F(StandInEngine, AFailedNavigationShowsTheOfflinePageInPlaceOfThePrivatePageAndAfterAStationPage) {
+// What the shell did in a step: the scripts it ran and the navigations it asked for.
+std::vector<nlohmann::json> shell_actions_in_step(const std::vector<nlohmann::json>& record, const std::string& step) {
+  return entries_in_step(record, step, {"executed", "navigate"});
+}
+
+TEST_F(StandInEngine, AFailedNavigationShowsTheOfflinePageFromTheHostOverTheEnginesErrorPage) {
   set_environment("VELMORA_STANDIN_SCENARIO", "offline");
-  testing::ProgramRun program(standin_program());
-  ASSERT_TRUE(program.started());
-  const std::vector<nlohmann::json> record = wait_for(record_path_, "done");
-  ASSERT_FALSE(events(record, "done").empty()) << "the stand-in played its scenario";
-  PostMessageW(testing::window_titled(kTitle, program.process_id()), WM_CLOSE, 0, 0);
-  ASSERT_TRUE(program.wait(60'000));
+  const std::vector<nlohmann::json> record = play_scenario();
   EXPECT_FALSE(events(read_record(record_path_), "network_unadvised").empty()) << "and stops with its web view";
   const std::string station(kStationUrl);
 
-  // Over the start page, then over the offline page itself, the page is replaced in place, and
-  // each failure in a row counts one attempt more.
+  // Each failure, from the start page or the offline page's own retry, brings the offline page,
+  // asked for by the host once the engine has committed its error page; each failure in a row
+  // counts one attempt more.
   const struct {
     const char* step;
     const char* reason;  // the system reports no network until the steps below
     const char* attempt;
-  } kReplaced[] = {
+  } kShown[] = {
       {"from the start page", "offline", "0"},
       {"the retry fails", "offline", "1"},
       {"certificate", "certificate", "2"},
   };
-  for (const auto& expected : kReplaced) {
+  for (const auto& expected : kShown) {
     SCOPED_TRACE(expected.step);
-    const std::vector<nlohmann::json> actions = shell_actions_in_step(record, expected.step);
-    ASSERT_EQ(actions.size(), 1u) << nlohmann::json(actions).dump();
-    EXPECT_EQ(actions[0]["event"], "executed");
-    const std::string script = actions[0]["script"];
-    EXPECT_THAT(script, ::testing::StartsWith("location.replace(\"http://velmora.localhost/offline.html?"));
-    const std::optional<OfflinePage> page = offline_page_in(script);
+    const std::vector<nlohmann::json> actions = entries_in_step(record, expected.step, {"committed", "navigate", "executed"});
+    ASSERT_EQ(actions.size(), 3u) << nlohmann::json(actions).dump();
+    EXPECT_EQ(actions[0]["event"], "committed");
+    EXPECT_EQ(actions[0]["error_page"], true);
+    EXPECT_EQ(actions[0]["uri"], station);
+    EXPECT_EQ(actions[1]["event"], "navigate");
+    const std::optional<OfflinePage> page = offline_page_in(actions[1]["uri"]);
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->reason, expected.reason);
     EXPECT_EQ(page->target, station);
     EXPECT_EQ(page->attempt, expected.attempt);
+    EXPECT_EQ(actions[2]["event"], "committed") << "the offline page loaded";
   }
-  EXPECT_EQ(offline_page_in(shell_actions_in_step(record, "certificate")[0]["script"])->detail,
+  EXPECT_EQ(offline_page_in(shell_actions_in_step(record, "certificate")[0]["uri"])->detail,
             "The certificate has expired (web error status 2).");
 
-  // The server's own error page stays, and a cancelled navigation is no failure; a page of ours
-  // that fails to load is never answered with another (it could only fail again).
+  // The server's own error page stays; a page of ours that fails to load is never answered with
+  // another (it could only fail again).
   EXPECT_TRUE(shell_actions_in_step(record, "the server answers").empty());
-  EXPECT_TRUE(shell_actions_in_step(record, "cancelled").empty());
   EXPECT_TRUE(shell_actions_in_step(record, "a private page fails").empty());
 
-  // After a page of the station the offline page is a new entry, so the retry replaces it with
-  // the failed page; a refused connection means the network itself works.
+  // From a page of the station too; a refused connection means the network itself works.
   const std::vector<nlohmann::json> after_station = shell_actions_in_step(record, "from the station");
   ASSERT_EQ(after_station.size(), 1u) << nlohmann::json(after_station).dump();
-  EXPECT_EQ(after_station[0]["event"], "navigate");
   const std::optional<OfflinePage> page = offline_page_in(after_station[0]["uri"]);
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->reason, "unreachable");
@@ -640,16 +676,64 @@ TEST_F(StandInEngine, AFailedNavigationShowsTheOfflinePageInPlaceOfThePrivatePag
   EXPECT_EQ(back[0]["script"], "window.dispatchEvent(new Event(\"velmora-network-back\"));");
   EXPECT_THAT(back[0]["in"].get<std::string>(), ::testing::StartsWith("http://velmora.localhost/offline.html?"));
   const std::vector<nlohmann::json> on_station = shell_actions_in_step(record, "network back on the station");
-  EXPECT_TRUE(std::none_of(on_station.begin(), on_station.end(),
-                           [](const nlohmann::json& action) { return action["event"] == "executed"; }))
-      << nlohmann::json(on_station).dump();
+  EXPECT_TRUE(on_station.empty()) << nlohmann::json(on_station).dump();
+}
 
-  // A page that does not run the replacing script still gives way to the offline page.
-  const std::vector<nlohmann::json> refused = shell_actions_in_step(record, "script refused");
-  ASSERT_EQ(refused.size(), 2u) << nlohmann::json(refused).dump();
-  EXPECT_EQ(refused[0]["event"], "executed");
-  EXPECT_EQ(refused[1]["event"], "navigate");
-  EXPECT_EQ(offline_page_in(refused[1]["uri"])->attempt, "1");
+// How each way a navigation of a station page ends is read: only a failure brings the offline
+// page; a navigation the program cancelled, a download (handed over), and a page that stopped
+// itself after the server answered leave the station's page playing.
+TEST_F(StandInEngine, OnlyAFailedNavigationBringsTheOfflinePageNeverACancelADownloadOrAStoppedPage) {
+  set_environment("VELMORA_STANDIN_SCENARIO", "offline");
+  const std::vector<nlohmann::json> record = play_scenario();
+  const struct {
+    const char* step;
+    bool offline_page;
+    bool handed_over;
+  } kOutcomes[] = {
+      {"outcome: failure", true, false},
+      {"outcome: cancelled", false, false},
+      {"outcome: download", false, true},
+      {"outcome: window.stop", false, false},
+  };
+  for (const auto& each : kOutcomes) {
+    SCOPED_TRACE(each.step);
+    const std::vector<nlohmann::json> actions = shell_actions_in_step(record, each.step);
+    ASSERT_EQ(actions.size(), each.offline_page ? 1u : 0u) << nlohmann::json(actions).dump();
+    if (each.offline_page) {
+      EXPECT_TRUE(offline_page_in(actions[0]["uri"]).has_value());
+    }
+    EXPECT_EQ(entries_in_step(record, each.step, {"download_address_read"}).size(), each.handed_over ? 1u : 0u);
+  }
+  // The offline page's retry that turns into a download: refused, nothing handed over, and the
+  // offline page stays without a new one.
+  const std::vector<nlohmann::json> retry = entries_in_step(record, "a retry downloads", {"navigate", "download"});
+  ASSERT_EQ(retry.size(), 2u) << nlohmann::json(retry).dump();
+  EXPECT_EQ(retry[0]["event"], "navigate");
+  EXPECT_EQ(retry[1]["event"], "download");
+  EXPECT_EQ(retry[1]["cancelled"], true);
+  EXPECT_TRUE(entries_in_step(record, "a retry downloads", {"download_address_read"}).empty());
+}
+
+// A reply goes to the document that called while it is there, whatever its address became.
+TEST_F(StandInEngine, AReplyReachesTheCallingDocumentAcrossRouteChangesAndNoOtherDocument) {
+  set_environment("VELMORA_STANDIN_SCENARIO", "replies");
+  const std::vector<nlohmann::json> record = play_scenario();
+  const struct {
+    const char* step;
+    std::uint32_t call;
+    bool replied;
+  } kCases[] = {
+      {"same address", 100, true},
+      {"pushState", 101, true},
+      {"hash change", 102, true},
+      {"new same-origin document", 103, false},
+      {"other origin", 104, false},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.step);
+    ASSERT_EQ(entries_in_step(record, each.step, {"message"}).size(), 1u) << "the call arrived";
+    EXPECT_EQ(!reply_to(record, each.call).is_null(), each.replied);
+  }
 }
 
 TEST_F(StandInEngine, EachProcessFailureKindGetsItsActionAndTheEngineIsBuiltAnewOnceThenGivenUpWith101) {
@@ -684,7 +768,9 @@ TEST_F(StandInEngine, EachProcessFailureKindGetsItsActionAndTheEngineIsBuiltAnew
   EXPECT_EQ(navigations("the browser process exits again"), Uris{});
 
   EXPECT_EQ(program.exit_code(), 101u);
-  const std::string said = program.standard_error();
+  // The C runtime writes standard error in text mode: its lines end in CR LF.
+  std::string said = program.standard_error();
+  std::erase(said, '\r');
   EXPECT_THAT(said, HasSubstr("velmora-radio: the web process exceeded its memory limit; loading again " + station + "\n"));
   EXPECT_THAT(said, HasSubstr("velmora-radio: the web process stopped responding; loading again " + station + "\n"));
   EXPECT_THAT(said, HasSubstr("velmora-radio: the engine's browser process crashed; building the web view anew"));

@@ -1,0 +1,325 @@
+// The engine's objects that the stand-in hands the shell with its events: event arguments,
+// requests and responses, settings and the download operation.
+#pragma once
+
+#include "engine_stubs.hpp"
+#include "shell/win32/com_object.hpp"
+#include "standin_record.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <string>
+#include <utility>
+
+namespace standin {
+
+using Microsoft::WRL::ComPtr;
+using velmora::ComObject;
+
+// CopyTo would need __uuidof, which mingw-w64 lacks for the SDK's interfaces.
+template <class Interface, class Object>
+HRESULT hand_out(const ComPtr<Object>& object, Interface** out) {
+  *out = object.Get();
+  object->AddRef();
+  return S_OK;
+}
+
+template <class Object, class... Args>
+ComPtr<Object> make(Args&&... args) {
+  ComPtr<Object> object;
+  object.Attach(new Object(std::forward<Args>(args)...));
+  return object;
+}
+
+class Settings final : public ComObject<StubICoreWebView2Settings> {
+ public:
+  Settings() : ComObject({&IID_ICoreWebView2Settings}) {}
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL enabled) override {
+    record({{"event", "zoom_control"}, {"enabled", enabled != FALSE}});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL enabled) override {
+    record({{"event", "web_messages"}, {"enabled", enabled != FALSE}});
+    return S_OK;
+  }
+  // WebView2.idl, ICoreWebView2Settings::AreDevToolsEnabled: "whether the user is able to use the
+  // context menu or keyboard shortcuts to open the DevTools window. The default value is TRUE."
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL enabled) override {
+    record({{"event", "dev_tools"}, {"enabled", enabled != FALSE}});
+    return S_OK;
+  }
+};
+
+class Request final : public ComObject<StubICoreWebView2WebResourceRequest> {
+ public:
+  explicit Request(std::string uri) : ComObject({&IID_ICoreWebView2WebResourceRequest}), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = engine_string(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override {
+    *method = engine_string("GET");
+    return S_OK;
+  }
+
+ private:
+  std::string uri_;
+};
+
+class Response final : public ComObject<StubICoreWebView2WebResourceResponse> {
+ public:
+  Response(IStream* body, int status, std::string reason, std::string headers)
+      : ComObject({&IID_ICoreWebView2WebResourceResponse}), body_(body), status_(status), reason_(std::move(reason)),
+        headers_(std::move(headers)) {}
+
+  nlohmann::json describe() const {
+    std::string bytes;
+    if (body_) {
+      char chunk[4096];
+      ULONG got = 0;
+      while (SUCCEEDED(body_->Read(chunk, sizeof chunk, &got)) && got > 0) bytes.append(chunk, got);
+    }
+    return {{"status", status_}, {"reason", reason_}, {"headers", headers_}, {"body", bytes}};
+  }
+
+ private:
+  ComPtr<IStream> body_;
+  int status_;
+  std::string reason_;
+  std::string headers_;
+};
+
+class ResourceRequestedArgs final : public ComObject<StubICoreWebView2WebResourceRequestedEventArgs> {
+ public:
+  explicit ResourceRequestedArgs(std::string uri)
+      : ComObject({&IID_ICoreWebView2WebResourceRequestedEventArgs}), request_(make<Request>(std::move(uri))) {}
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+    return hand_out(request_, request);
+  }
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+    response_ = static_cast<Response*>(response);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override {
+    *context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
+    return S_OK;
+  }
+  ComPtr<Response> response_;
+
+ private:
+  ComPtr<Request> request_;
+};
+
+// One posting of window.chrome.webview.postMessage: `posted` is the value the page passed.
+class MessageArgs final : public ComObject<StubICoreWebView2WebMessageReceivedEventArgs> {
+ public:
+  MessageArgs(std::string source, nlohmann::json posted)
+      : ComObject({&IID_ICoreWebView2WebMessageReceivedEventArgs}), source_(std::move(source)),
+        posted_(std::move(posted)) {}
+  // "The URI of the document that sent this web message" (WebView2.idl,
+  // ICoreWebView2WebMessageReceivedEventArgs::Source): the sender's address when it posted.
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+    *source = engine_string(source_);
+    return S_OK;
+  }
+  // "If the message posted is some other kind of JavaScript type this method fails with ...
+  // E_INVALIDARG" (WebView2.idl, TryGetWebMessageAsString).
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
+    if (!posted_.is_string()) {
+      *text = nullptr;
+      return E_INVALIDARG;
+    }
+    *text = engine_string(posted_.get<std::string>());
+    return S_OK;
+  }
+  // "the object parameter is converted to a JSON string" (WebView2.idl, add_WebMessageReceived).
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override {
+    *json = engine_string(posted_.dump());
+    return S_OK;
+  }
+
+ private:
+  std::string source_;
+  nlohmann::json posted_;
+};
+
+class NewWindowArgs final : public ComObject<StubICoreWebView2NewWindowRequestedEventArgs> {
+ public:
+  NewWindowArgs(std::string uri, bool by_user)
+      : ComObject({&IID_ICoreWebView2NewWindowRequestedEventArgs}), uri_(std::move(uri)), by_user_(by_user) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = engine_string(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2*) override {
+    new_window_ = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled != FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    *handled = handled_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* by_user) override {
+    *by_user = by_user_;
+    return S_OK;
+  }
+  std::string uri_;
+  bool by_user_;
+  bool handled_ = false;
+  bool new_window_ = false;
+};
+
+class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartingEventArgs> {
+ public:
+  NavigationArgs(std::string uri, UINT64 id)
+      : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)), id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    *uri = engine_string(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* by_user) override {
+    *by_user = TRUE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
+    *cancel = cancel_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    cancel_ = cancel != FALSE;
+    return S_OK;
+  }
+  std::string uri_;
+  UINT64 id_;
+  bool cancel_ = false;
+};
+
+// How a navigation ended; the HTTP status comes with the later interface.
+class CompletedArgs final : public ComObject<StubICoreWebView2NavigationCompletedEventArgs2> {
+ public:
+  CompletedArgs(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status)
+      : ComObject({&IID_ICoreWebView2NavigationCompletedEventArgs, &IID_ICoreWebView2NavigationCompletedEventArgs2}),
+        id_(id), success_(success), status_(status), http_status_(http_status) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override {
+    *success = success_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+    *status = status_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_HttpStatusCode(int* status) override {
+    *status = http_status_;
+    return S_OK;
+  }
+
+ private:
+  UINT64 id_;
+  bool success_;
+  COREWEBVIEW2_WEB_ERROR_STATUS status_;
+  int http_status_;
+};
+
+class ContentLoadingArgs final : public ComObject<StubICoreWebView2ContentLoadingEventArgs> {
+ public:
+  ContentLoadingArgs(bool error_page, UINT64 id)
+      : ComObject({&IID_ICoreWebView2ContentLoadingEventArgs}), error_page_(error_page), id_(id) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override {
+    *error_page = error_page_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = id_;
+    return S_OK;
+  }
+
+ private:
+  bool error_page_;
+  UINT64 id_;
+};
+
+// One ProcessFailed event: which process, and why (the second interface's reason).
+class ProcessFailedArgs final : public ComObject<StubICoreWebView2ProcessFailedEventArgs2> {
+ public:
+  ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason)
+      : ComObject({&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2}),
+        kind_(kind), reason_(reason) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    *kind = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) override {
+    *reason = reason_;
+    return S_OK;
+  }
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
+  COREWEBVIEW2_PROCESS_FAILED_REASON reason_;
+};
+
+class SourceChangedArgs final : public ComObject<StubICoreWebView2SourceChangedEventArgs> {
+ public:
+  explicit SourceChangedArgs(bool new_document)
+      : ComObject({&IID_ICoreWebView2SourceChangedEventArgs}), new_document_(new_document) {}
+  HRESULT STDMETHODCALLTYPE get_IsNewDocument(BOOL* new_document) override {
+    *new_document = new_document_ ? TRUE : FALSE;
+    return S_OK;
+  }
+
+ private:
+  bool new_document_;
+};
+
+class Download final : public ComObject<StubICoreWebView2DownloadOperation> {
+ public:
+  explicit Download(std::string uri) : ComObject({&IID_ICoreWebView2DownloadOperation}), uri_(std::move(uri)) {}
+  // The shell reads the address only to hand the download over; the record shows whether it did.
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    record({{"event", "download_address_read"}, {"uri", uri_}});
+    *uri = engine_string(uri_);
+    return S_OK;
+  }
+
+ private:
+  std::string uri_;
+};
+
+class DownloadArgs final : public ComObject<StubICoreWebView2DownloadStartingEventArgs> {
+ public:
+  explicit DownloadArgs(std::string uri)
+      : ComObject({&IID_ICoreWebView2DownloadStartingEventArgs}), download_(make<Download>(std::move(uri))) {}
+  HRESULT STDMETHODCALLTYPE get_DownloadOperation(ICoreWebView2DownloadOperation** download) override {
+    return hand_out(download_, download);
+  }
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    cancel_ = cancel != FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
+    *cancel = cancel_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL) override { return S_OK; }
+  bool cancel_ = false;
+
+ private:
+  ComPtr<Download> download_;
+};
+
+}  // namespace standin

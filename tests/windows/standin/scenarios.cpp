@@ -1,0 +1,278 @@
+// The stand-in's scenarios: a visit, a station that cannot be reached, replies around route
+// changes, and the engine's processes failing. Each step runs once the engine and the shell have
+// settled after the one before.
+#include "scenarios.hpp"
+
+#include "network_list.hpp"
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace standin {
+namespace {
+
+using Step = std::function<void(View&)>;
+
+void steps(View& view, std::initializer_list<Step> list) {
+  for (const Step& step : list) {
+    when_idle([&view, step] {
+      if (!view.closed_) step(view);
+    });
+  }
+}
+
+Step mark(const char* name) {
+  return [name](View&) { record({{"event", "step"}, {"name", name}}); };
+}
+
+Step done() {
+  return [](View& view) { record({{"event", "done"}, {"source", view.source()}}); };
+}
+
+// The largest message the shell reads: the 64 MiB of a call's raw bytes in base64 (four
+// characters for every three bytes), and 64 KiB of framing.
+std::size_t velmora_max_web_message() { return (64 * 1024 * 1024 + 2) / 3 * 4 + 64 * 1024; }
+
+std::string station() { return normalized(environment("VELMORA_STANDIN_STATION")); }
+
+// A call as the transport posts it: one string, its members in the transport's order.
+nlohmann::json call(const View& view, const char* cmd, const nlohmann::json& payload, std::uint32_t id,
+                    std::string key = {}) {
+  nlohmann::ordered_json message;
+  message["invokeKey"] = key.empty() ? view.invoke_key() : key;
+  message["callback"] = id;
+  message["error"] = id + 1;
+  message["cmd"] = cmd;
+  message["options"] = nullptr;
+  message["payload"] = payload.dump();
+  return message.dump();
+}
+
+// A call whose arguments are raw bytes, as the transport posts them: base64, the command's other
+// arguments in the options' headers.
+nlohmann::json bytes_call(const View& view, const char* cmd, const char* base64, const nlohmann::json& headers,
+                          std::uint32_t id) {
+  nlohmann::ordered_json message;
+  message["invokeKey"] = view.invoke_key();
+  message["callback"] = id;
+  message["error"] = id + 1;
+  message["cmd"] = cmd;
+  message["options"] = nlohmann::json{{"headers", headers}}.dump();
+  message["bytes"] = base64;
+  return message.dump();
+}
+
+Outcome fails(COREWEBVIEW2_WEB_ERROR_STATUS status) { return {Outcome::Kind::fails, status, 0}; }
+Outcome answers(int http_status) { return {Outcome::Kind::loads, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, http_status}; }
+Outcome download() { return {Outcome::Kind::download, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0}; }
+Outcome stopped() { return {Outcome::Kind::stopped, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 200}; }
+
+void network(NLM_CONNECTIVITY connectivity) { NetworkListFactory::network_list()->change(connectivity); }
+
+// The engine's side of one visit: the start page calls (the program's command and the shell's
+// modules) and listens to an event, goes on to the station, which calls too; then another
+// site's page, a frame of another site, links to new windows, a download and a dropped file.
+void play_visit(View& view) {
+  const nlohmann::json payload = {
+      {"title", "\"Ода\" \\ </script><script>alert(1)</script> \u2028\u2029 ${x} `y` ' \n"}};
+  steps(view, {
+      [payload](View& page) {
+        page.page_posts(call(page, "greet", {{"name", "Ada"}}, 10));
+        page.page_posts(call(page, "greet", {{"name", "Eve"}}, 20, "wrong-key-0000000000"));
+        // No key at the key's place: dropped unread. The key, then no call: a console entry.
+        page.page_posts("not a call");
+        page.page_posts(nlohmann::json{{"not", "text"}});
+        page.page_posts(R"({"cmd":"greet","invokeKey":")" + page.invoke_key() + R"(","callback":21,"error":22})");
+        page.page_posts(R"({"invokeKey":")" + page.invoke_key() + R"(","callback":23,"error":24,)");
+        // A call larger than any call may be, answered with the limit.
+        page.page_posts(call(page, "greet", {{"name", std::string(velmora_max_web_message(), 'a')}}, 95));
+        // The shell's modules, answered from the real window.
+        page.page_posts(call(page, "plugin:app|name", nlohmann::json::object(), 50));
+        std::uint32_t id = 51;
+        for (const char* query : {"title", "is_maximized", "is_visible", "is_decorated", "scale_factor",
+                                  "inner_size", "outer_size", "inner_position", "theme", "current_monitor"}) {
+          page.page_posts(call(page, ("plugin:window|" + std::string(query)).c_str(), nlohmann::json::object(), id++));
+        }
+        page.page_posts(call(page, "plugin:window|available_monitors", nlohmann::json::object(), 70));
+        page.page_posts(call(page, "plugin:window|cursor_position", nlohmann::json::object(), 71));
+        page.page_posts(call(page, "plugin:window|title", {{"label", "elsewhere"}}, 72));
+        // A picture of one pixel sent as raw bytes, and its pixels asked back.
+        page.page_posts(bytes_call(page, "plugin:image|new", "AQIDBA==", {{"width", 1}, {"height", 1}}, 84));
+        page.page_posts(call(page, "plugin:image|rgba", {{"rid", 1}}, 86));
+        // An event the page listens to, with a payload that must reach it intact, and one that
+        // nobody hears once the page has gone.
+        record({{"event", "emitting"}, {"payload", payload}});
+        page.page_posts(call(page, "plugin:event|listen", {{"event", "now-playing"}, {"handler", 7}}, 80));
+        page.page_posts(call(page, "plugin:event|emit", {{"event", "now-playing"}, {"payload", payload}}, 81));
+      },
+      [](View& page) { page.page_navigates(station()); },
+      [payload](View& page) {
+        page.page_posts(call(page, "plugin:event|emit", {{"event", "now-playing"}, {"payload", payload}}, 82));
+        page.page_posts(call(page, "plugin:shell|open", {{"path", "https://x"}}, 30));
+      },
+      [](View& page) { page.page_navigates("https://elsewhere.example/"); },
+      [](View& page) { page.page_posts(call(page, "plugin:shell|open", {{"path", "https://x"}}, 40)); },
+      [](View& page) { page.page_navigates(station()); },
+      // The station's page holds a frame of another site, which calls with the key it stole.
+      [](View& page) { page.frame_posts(call(page, "greet", {{"name", "Mallory"}}, 90)); },
+      [](View& page) {
+        page.new_window("https://x", true);
+        page.new_window("https://y", false);
+      },
+      [](View& page) { page.page_navigates(station() + "episode.mp3", download()); },
+      // A file dropped onto the view.
+      [](View& page) { page.page_navigates("file:///C:/users/listener/Music/song.mp3"); },
+      done(),
+  });
+}
+
+// Failed navigations to the station: from the start page, from the offline page (gone network,
+// certificate, an answer of the server, cancelled), of a page of ours, from a page of the
+// station, with the network's reports; then one navigation of each outcome from the station.
+void play_offline(View& view) {
+  const COREWEBVIEW2_WEB_ERROR_STATUS timeout = COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT;
+  steps(view, {
+      mark("from the start page"),
+      [](View& page) { page.page_navigates(station(), fails(COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED)); },
+      // The offline page tries again by itself.
+      mark("the retry fails"),
+      [](View& page) { page.page_navigates(station(), fails(COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED)); },
+      mark("certificate"),
+      [](View& page) { page.page_navigates(station(), fails(COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED)); },
+      mark("the server answers"),
+      [](View& page) { page.page_navigates(station(), answers(503)); },
+      mark("a private page fails"),
+      [](View& page) {
+        page.page_navigates("http://velmora.localhost/missing.html", fails(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT));
+      },
+      mark("from the station"),
+      [](View& page) { page.page_navigates(station()); },
+      [](View& page) { page.page_navigates(station() + "next", fails(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT)); },
+      mark("network still gone"),
+      [](View&) { network(NLM_CONNECTIVITY_IPV4_NOTRAFFIC); },
+      mark("network back"),
+      [](View&) { network(NLM_CONNECTIVITY_IPV4_INTERNET); },
+      mark("network back on the station"),
+      [](View& page) { page.page_navigates(station()); },
+      [](View&) { network(NLM_CONNECTIVITY_IPV4_LOCALNETWORK); },
+      // One navigation of each outcome, each from a page of the station.
+      mark("outcome: failure"),
+      [timeout](View& page) { page.page_navigates(station() + "a", fails(timeout)); },
+      mark("back on the station"),
+      [](View& page) { page.page_navigates(station()); },
+      mark("outcome: cancelled"),
+      [](View& page) { page.page_navigates("file:///C:/users/listener/Music/song.mp3"); },
+      mark("outcome: download"),
+      [](View& page) { page.page_navigates(station() + "episode.mp3", download()); },
+      mark("outcome: window.stop"),
+      [](View& page) { page.page_navigates(station() + "b", stopped()); },
+      // The offline page's retry turns into a download.
+      mark("a retry downloads"),
+      [timeout](View& page) { page.page_navigates(station() + "c", fails(timeout)); },
+      [](View& page) { page.page_navigates(station() + "c", download()); },
+      done(),
+  });
+}
+
+// A call of the station's page whose message the engine delivers after something happened to
+// the page: nothing, a route change by history.pushState, a fragment change, a new document of
+// the same site, a page of another site.
+void play_replies(View& view) {
+  const auto held_call = [](std::uint32_t id) {
+    return [id](View& page) { page.page_posts_held(call(page, "greet", {{"name", "Ada"}}, id)); };
+  };
+  const Step deliver = [](View& page) { page.deliver_held(); };
+  steps(view, {
+      [](View& page) { page.page_navigates(station()); },
+      mark("same address"),
+      held_call(100),
+      deliver,
+      mark("pushState"),
+      held_call(101),
+      [](View& page) { page.page_changes_address(station() + "route"); },
+      deliver,
+      mark("hash change"),
+      held_call(102),
+      [](View& page) { page.page_changes_address(station() + "route#now"); },
+      deliver,
+      mark("new same-origin document"),
+      held_call(103),
+      [](View& page) { page.page_navigates(station() + "other"); },
+      deliver,
+      mark("other origin"),
+      held_call(104),
+      [](View& page) { page.page_navigates("https://elsewhere.example/"); },
+      deliver,
+      done(),
+  });
+}
+
+// Processes of the engine end while the station plays: helpers and a frame's renderer (nothing
+// for the window to do), the page's renderer three times (reloads, then the loop guard), the
+// browser process (a new web view in the window), and in that new web view the browser process
+// once more. The count of web views made is the engine's, across them.
+void play_process_failed(View& view) {
+  static int views_made = 0;
+  if (++views_made > 1) {
+    steps(view, {
+        mark("the rebuilt view starts"),
+        mark("the browser process exits again"),
+        [](View& page) {
+          page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
+                             COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED);
+        },
+    });
+    return;
+  }
+  steps(view, {
+      [](View& page) { page.page_navigates(station()); },
+      mark("helpers"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_TERMINATED);
+      },
+      mark("a frame's renderer"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+      },
+      mark("the renderer exits"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY);
+      },
+      mark("the renderer hangs"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+      },
+      mark("the renderer exits again"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+      },
+      mark("the browser process exits"),
+      [](View& page) {
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED);
+      },
+  });
+}
+
+}  // namespace
+
+void play_scenario(View& view) {
+  const std::string scenario = environment("VELMORA_STANDIN_SCENARIO");
+  if (scenario == "offline") {
+    play_offline(view);
+  } else if (scenario == "process_failed") {
+    play_process_failed(view);
+  } else if (scenario == "replies") {
+    play_replies(view);
+  } else {
+    play_visit(view);
+  }
+}
+
+}  // namespace standin

@@ -1,0 +1,365 @@
+// The stand-in's web view: navigations, documents, page messages and scripts.
+#include "web_view_model.hpp"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+namespace standin {
+namespace {
+
+std::string origin_of(const std::string& uri) {
+  const std::size_t scheme = uri.find("://");
+  if (scheme == std::string::npos) return uri;
+  return uri.substr(0, uri.find_first_of("/?#", scheme + 3));
+}
+
+bool matches(const std::wstring& filter, const std::string& uri) {
+  return PathMatchSpecW(utf16(uri).c_str(), filter.c_str()) != FALSE;
+}
+
+// The runtime the scenario asks for: by default one with ICoreWebView2_22 (1.0.2849 and later),
+// with VELMORA_STANDIN_RUNTIME=before-22 an older one. The interfaces between _4 and _22 are not
+// offered: the shell asks for none of them.
+std::initializer_list<const IID*> view_interfaces() {
+  static const std::initializer_list<const IID*> older = {&IID_ICoreWebView2, &IID_ICoreWebView2_2,
+                                                          &IID_ICoreWebView2_3, &IID_ICoreWebView2_4};
+  static const std::initializer_list<const IID*> later = {&IID_ICoreWebView2, &IID_ICoreWebView2_2,
+                                                          &IID_ICoreWebView2_3, &IID_ICoreWebView2_4,
+                                                          &IID_ICoreWebView2_22};
+  return environment("VELMORA_STANDIN_RUNTIME") != "before-22" ? later : older;
+}
+
+}  // namespace
+
+std::string normalized(const std::string& uri) {
+  const std::size_t scheme = uri.find("://");
+  if (scheme == std::string::npos) return uri;
+  const std::size_t authority_end = std::min(uri.find_first_of("/?#", scheme + 3), uri.size());
+  std::string head = uri.substr(0, authority_end);
+  std::transform(head.begin(), head.end(), head.begin(),
+                 [](unsigned char letter) { return static_cast<char>(std::tolower(letter)); });
+  const std::string rest = uri.substr(authority_end);
+  return rest.starts_with('/') ? head + rest : head + '/' + rest;
+}
+
+View::View() : ComObject(view_interfaces()), settings_(make<Settings>()) {}
+
+HRESULT View::get_Settings(ICoreWebView2Settings** settings) { return hand_out(settings_, settings); }
+
+HRESULT View::get_Source(LPWSTR* uri) {
+  // A closed web view answers nothing any more (WebView2.idl, ICoreWebView2Controller::Close).
+  if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+  *uri = engine_string(source_);
+  return S_OK;
+}
+
+HRESULT View::AddScriptToExecuteOnDocumentCreated(
+    LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+  scripts_.push_back(utf8(script));
+  record({{"event", "script"}, {"source", scripts_.back()}});
+  ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> done(handler);
+  const std::wstring id = L"script-" + std::to_wstring(scripts_.size());
+  post([done, id] { call_handler([&] { done->Invoke(S_OK, id.c_str()); }); });
+  return S_OK;
+}
+
+HRESULT View::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  filters_.emplace_back(uri);
+  record({{"event", "filter"}, {"uri", utf8(uri)}, {"context", static_cast<int>(context)}});
+  return S_OK;
+}
+
+// WebView2.idl, ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds: "returns
+// E_INVALIDARG if requestSourceKinds equals to zero"; with the DOCUMENT kind, requests "from main
+// page including dedicated workers, iframes" (COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS).
+HRESULT View::AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                                                                  COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+  if (kinds == COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_NONE) return E_INVALIDARG;
+  filters_.emplace_back(uri);
+  every_frame_ = every_frame_ || (kinds & COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT) != 0;
+  record({{"event", "filter"}, {"uri", utf8(uri)}, {"context", static_cast<int>(context)},
+          {"source_kinds", static_cast<int>(kinds)}});
+  return S_OK;
+}
+
+HRESULT View::Navigate(LPCWSTR raw_uri) {
+  const std::string uri = utf8(raw_uri);
+  record({{"event", "navigate"}, {"uri", uri}});
+  if (uri.find("/offline.html?") != std::string::npos) offline_page_ = uri;
+  Outcome outcome;
+  for (const auto& [address, given] : outcomes_) {
+    if (address == normalized(uri)) outcome = given;
+  }
+  // "NavigationStarting event triggers sometime after Navigate runs" (WebView2.idl, Navigate).
+  const UINT64 id = ++navigation_id_;
+  post([this, id, uri, outcome] { start(id, uri, outcome); });
+  if (on_first_navigation) {
+    auto play = std::exchange(on_first_navigation, nullptr);
+    when_idle([this, play] { play(*this); });
+  }
+  return S_OK;
+}
+
+void View::page_navigates(const std::string& uri, Outcome outcome) {
+  const UINT64 id = ++navigation_id_;
+  post([this, id, uri, outcome] { start(id, uri, outcome); });
+}
+
+// The events of one navigation, each on a turn of its own, in the order of Microsoft's
+// "Navigation events for WebView2 apps": NavigationStarting, SourceChanged, ContentLoading,
+// HistoryChanged, NavigationCompleted.
+// https://learn.microsoft.com/en-us/microsoft-edge/webview2/concepts/navigation-events
+void View::start(UINT64 id, const std::string& uri, Outcome outcome) {
+  if (closed_) return;
+  const std::string address = normalized(uri);
+  auto args = make<NavigationArgs>(address, id);
+  raise(navigation_starting_.list, this, args.Get());
+  record({{"event", "navigation"}, {"uri", address}, {"cancelled", args->cancel_}});
+  // A navigation the host cancels ends at once; the same page explains that NavigationCompleted
+  // still follows, failed, with COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED.
+  if (args->cancel_ || outcome.kind == Outcome::Kind::cancelled) {
+    post([this, id] { complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0); });
+    return;
+  }
+  // The document's own request comes before anything is committed.
+  request(address, origin_of(source_.empty() ? address : source_));
+  switch (outcome.kind) {
+    case Outcome::Kind::download:
+      // An answer to be saved is no document: DownloadStarting, then the navigation fails with
+      // no HTTP status and COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, the page staying
+      // as it was (DownloadStarting: "raised when a download has begun", WebView2.idl; the
+      // status of a navigation that becomes a download, Microsoft's navigation-events page).
+      post([this, id, address] {
+        auto download = make<DownloadArgs>(address);
+        raise(download_starting_.list, this, download.Get());
+        record({{"event", "download"}, {"uri", address}, {"cancelled", download->cancel_}});
+        post([this, id] { complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0); });
+      });
+      return;
+    case Outcome::Kind::fails:
+      // The engine's error page is a document of its own under the failed address:
+      // ContentLoading "TRUE if the loaded content is an error page" (WebView2.idl,
+      // ICoreWebView2ContentLoadingEventArgs::IsErrorPage), and HttpStatusCode is 0 when "the
+      // navigation failed before a response was received" (NavigationCompletedEventArgs2).
+      post([this, id, address, outcome] {
+        commit(id, address, true);
+        post([this, id, outcome] { complete(id, false, outcome.status, 0); });
+      });
+      return;
+    case Outcome::Kind::stopped:
+      // "HttpStatusCode may contain a success code like 200, but IsSuccess will be FALSE and
+      // WebErrorStatus will be COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED"
+      // (WebView2.idl, HttpStatusCode).
+      post([this, id, address, outcome] {
+        commit(id, address, false);
+        post([this, id, outcome] {
+          complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, outcome.http_status);
+        });
+      });
+      return;
+    case Outcome::Kind::loads:
+    case Outcome::Kind::cancelled:
+      break;
+  }
+  post([this, id, address, outcome] {
+    commit(id, address, false);
+    // The page's own requests: a script of its origin, and a frame of another site's document.
+    if (address.starts_with("http://velmora.localhost/")) {
+      request("http://velmora.localhost/assets/index-DdG3jFR9.js?v=2", origin_of(address));
+      request("https://elsewhere.example/index.html", "https://elsewhere.example");
+      // That frame's script of the private origin.
+      request("http://velmora.localhost/assets/index-DdG3jFR9.js", "https://elsewhere.example");
+    }
+    const bool success = outcome.http_status >= 200 && outcome.http_status < 300;
+    post([this, id, success, outcome] { complete(id, success, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, outcome.http_status); });
+  });
+}
+
+// A new document: "SourceChanged runs before ContentLoading for navigation to a new document"
+// (WebView2.idl, add_SourceChanged), which fires only when Source changes.
+void View::commit(UINT64 id, const std::string& uri, bool error_page) {
+  if (closed_) return;
+  const bool source_changes = source_ != uri;
+  source_ = uri;
+  ++document_;
+  if (source_changes) {
+    auto changed = make<SourceChangedArgs>(true);
+    raise(source_changed_.list, this, changed.Get());
+  }
+  auto loading = make<ContentLoadingArgs>(error_page, id);
+  raise(content_loading_.list, this, loading.Get());
+  record({{"event", "committed"}, {"uri", uri}, {"document", document_}, {"error_page", error_page}});
+}
+
+void View::complete(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status) {
+  if (closed_) return;
+  auto completed = make<CompletedArgs>(id, success, status, http_status);
+  raise(navigation_completed_.list, this, completed.Get());
+  record({{"event", "completed"}, {"success", success}, {"status", static_cast<int>(status)}, {"source", source_}});
+}
+
+void View::page_changes_address(const std::string& uri) {
+  // "SourceChanged runs when navigating to a different site or fragment navigations"; a
+  // same-document navigation raises no ContentLoading (WebView2.idl, add_SourceChanged and
+  // add_ContentLoading).
+  post([this, uri] {
+    source_ = normalized(uri);
+    auto changed = make<SourceChangedArgs>(false);
+    raise(source_changed_.list, this, changed.Get());
+    record({{"event", "address_changed"}, {"uri", source_}, {"document", document_}});
+  });
+}
+
+void View::page_posts(const nlohmann::json& posted) {
+  // "the object parameter is converted to a JSON string and is posted asynchronously to the host
+  // process" (WebView2.idl, add_WebMessageReceived).
+  post([this, from = source_, posted] { deliver(from, posted); });
+}
+
+void View::page_posts_held(const nlohmann::json& posted) { held_.emplace(source_, posted); }
+
+// "WebMessageReceived events caused by calls to postMessage are not guaranteed to be sequenced
+// with events caused by DOM APIs" (WebView2.idl, add_WebMessageReceived): a message may arrive
+// after the navigation its page started next.
+void View::deliver_held() {
+  if (!held_) return;
+  auto [from, posted] = std::move(*held_);
+  held_.reset();
+  post([this, from, posted] { deliver(from, posted); });
+}
+
+void View::deliver(std::string from, nlohmann::json posted) {
+  if (closed_) return;
+  record({{"event", "message"}, {"from", from}});
+  auto args = make<MessageArgs>(from, posted);
+  raise(message_received_.list, this, args.Get());
+}
+
+void View::frame_posts(const nlohmann::json& posted) {
+  // A frame's postMessage reaches the handlers of its ICoreWebView2Frame2 only; the view's
+  // WebMessageReceived is raised for "the top-level document" (WebView2.idl,
+  // add_WebMessageReceived). The shell subscribes to no frame's messages.
+  post([this, posted] {
+    record({{"event", "frame_message"}, {"delivered", false}, {"frames_watched", frames_watched_},
+            {"posted", posted}});
+  });
+}
+
+HRESULT View::PostWebMessageAsJson(LPCWSTR json) {
+  // "The message is delivered asynchronously. If a navigation occurs before the message is
+  // posted to the page, the message is discarded" (WebView2.idl, PostWebMessageAsJson).
+  record({{"event", "posted"}, {"to", source_}, {"document", document_}, {"json", nlohmann::json::parse(utf8(json))}});
+  return S_OK;
+}
+
+HRESULT View::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+  // The stand-in runs no script; a script of the shell ends in undefined or a value the shell
+  // does not read, which "is considered to be null" (WebView2.idl, ExecuteScript). A navigation a
+  // script would start is the scenario's to play.
+  record({{"event", "executed"}, {"in", source_}, {"document", document_}, {"script", utf8(script)}});
+  if (handler != nullptr) {
+    ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> done(handler);
+    post([done] { call_handler([&] { done->Invoke(S_OK, L"null"); }); });
+  }
+  return S_OK;
+}
+
+void View::request(const std::string& raw_uri, const std::string& frame_origin) {
+  // "The wildcard filter is compared to the URI after the URI has been normalized, any URI
+  // fragment has been removed"; with the older filter call the event fires "only for the main
+  // frame and its same-origin iframes" (WebView2.idl, AddWebResourceRequestedFilter), with the
+  // DOCUMENT source kind for every frame (see the filter calls above).
+  std::string uri = normalized(raw_uri);
+  uri = uri.substr(0, uri.find('#'));
+  const bool same_origin_frame = source_.empty() || frame_origin == origin_of(source_);
+  bool filtered = false;
+  for (const std::wstring& filter : filters_) filtered = filtered || matches(filter, uri);
+  if (!filtered || (!same_origin_frame && !every_frame_)) {
+    record({{"event", "unfiltered"}, {"uri", uri}, {"other_origin_frame", !same_origin_frame}});
+    return;
+  }
+  auto args = make<ResourceRequestedArgs>(uri);
+  raise(resource_requested_.list, this, args.Get());
+  nlohmann::json entry = {{"event", same_origin_frame ? "response" : "frame_response"}, {"uri", uri}};
+  if (args->response_) entry["response"] = args->response_->describe();
+  record(entry);
+}
+
+void View::new_window(const std::string& uri, bool by_user) {
+  post([this, uri, by_user] {
+    auto args = make<NewWindowArgs>(uri, by_user);
+    raise(new_window_requested_.list, this, args.Get());
+    record({{"event", "new_window"}, {"uri", args->uri_}, {"by_user", args->by_user_}, {"handled", args->handled_},
+            {"opened_window", args->new_window_}});
+  });
+}
+
+// WebView2.idl, ICoreWebView2::add_ProcessFailed and COREWEBVIEW2_PROCESS_FAILED_KIND: the event
+// comes on the web view's thread for each process of its group that ended or hangs. With the
+// browser process the web view "automatically moves to the Closed state" (every later call
+// fails) and the reason is always _UNEXPECTED; a hanging main-frame renderer is reported with
+// _UNRESPONSIVE. The environment's BrowserProcessExited, which follows, is not modelled: the shell
+// does not listen to it.
+void View::process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+  post([this, kind, reason] {
+    if (closed_) return;
+    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) closed_ = true;
+    record({{"event", "process_failed"}, {"kind", static_cast<int>(kind)}, {"reason", static_cast<int>(reason)}});
+    auto args = make<ProcessFailedArgs>(kind, reason);
+    raise(process_failed_.list, this, args.Get());
+  });
+}
+
+std::string View::invoke_key() const {
+  const std::string marker = "\"invokeKey\":\"";
+  for (const std::string& script : scripts_) {
+    const std::size_t at = script.find(marker);
+    if (at != std::string::npos) return script.substr(at + marker.size(), 20);
+  }
+  return {};
+}
+
+HRESULT View::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                       EventRegistrationToken* token) {
+  return resource_requested_.add(handler, token, "WebResourceRequested");
+}
+HRESULT View::add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                     EventRegistrationToken* token) {
+  return message_received_.add(handler, token, "WebMessageReceived");
+}
+HRESULT View::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                     EventRegistrationToken* token) {
+  return new_window_requested_.add(handler, token, "NewWindowRequested");
+}
+HRESULT View::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                     EventRegistrationToken* token) {
+  return navigation_starting_.add(handler, token, "NavigationStarting");
+}
+HRESULT View::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                      EventRegistrationToken* token) {
+  return navigation_completed_.add(handler, token, "NavigationCompleted");
+}
+HRESULT View::add_SourceChanged(ICoreWebView2SourceChangedEventHandler* handler, EventRegistrationToken* token) {
+  return source_changed_.add(handler, token, "SourceChanged");
+}
+HRESULT View::add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler,
+                                   EventRegistrationToken* token) {
+  return download_starting_.add(handler, token, "DownloadStarting");
+}
+HRESULT View::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token) {
+  return content_loading_.add(handler, token, "ContentLoading");
+}
+HRESULT View::add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) {
+  return process_failed_.add(handler, token, "ProcessFailed");
+}
+HRESULT View::add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) {
+  frames_watched_ = true;
+  token->value = 1;
+  record({{"event", "subscribed"}, {"to", "FrameCreated"}});
+  return S_OK;
+}
+
+}  // namespace standin
