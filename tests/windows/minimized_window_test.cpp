@@ -74,7 +74,8 @@ TEST_F(MinimizedWindow, ToggleMaximizeChangesHowItComesBackAndLeavesItDown) {
   ASSERT_TRUE(host_.toggle_maximize("main"));
   EXPECT_TRUE(IsIconic(window_));
   EXPECT_TRUE(state().maximized) << "it will come back maximized";
-  EXPECT_NE(GetForegroundWindow(), window_);
+  // The toggle activates nothing: whatever was in front stays there. (Under Wine without a window
+  // manager a minimized window can itself stay the foreground one, so that is all it can say.)
   EXPECT_EQ(GetForegroundWindow(), foreground);
 
   // Toggling back clears WPF_RESTORETOMAXIMIZED, which Wine's SetWindowPlacement only ever sets:
