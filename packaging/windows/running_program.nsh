@@ -8,18 +8,22 @@
 Function ${prefix}CloseRunningProgram
   Push $0
   Push $1
+  Push $2
   FindWindow $0 "${VELMORA_WINDOW_CLASS}"
   IntCmp $0 0 none
   MessageBox MB_OKCANCEL|MB_ICONINFORMATION "${VELMORA_PRODUCT_NAME} is running. Choose OK to close it and go on, or Cancel to stop here." /SD IDOK IDOK close
   Abort
 close:
   DetailPrint "Closing ${VELMORA_PRODUCT_NAME}"
-  ; Asked the way its close button asks; a window that hangs costs at most its time-out.
+  ; Asked the way its close button asks, and asked again every two seconds: under Wine a request
+  ; that times out while the program is busy (starting, say) is lost, not delivered later. A
+  ; window that hangs costs at most the time-outs.
   StrCpy $1 0
 again:
   FindWindow $0 "${VELMORA_WINDOW_CLASS}"
   IntCmp $0 0 closed
-  IntCmp $1 0 0 waited waited
+  IntOp $2 $1 % 20
+  IntCmp $2 0 0 waited waited
   SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
 waited:
   IntOp $1 $1 + 1
@@ -33,6 +37,7 @@ closed:
   ; The window ends before the process does; give it a moment to let go of its files.
   Sleep 500
 none:
+  Pop $2
   Pop $1
   Pop $0
 FunctionEnd
