@@ -1,0 +1,56 @@
+// Who may show a page of the private origin.
+#include "shell/common/private_origin_reach.hpp"
+
+#include "bridge/acl/url.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+// The address as engines report a navigation's: an origin alone gets its root path.
+std::string with_path(std::string_view address) {
+  std::string text(address);
+  const std::size_t scheme_end = text.find("://");
+  if (scheme_end != std::string::npos && text.find_first_of("/?#", scheme_end + 3) == std::string::npos) {
+    text += '/';
+  }
+  return text;
+}
+
+}  // namespace
+
+PrivateOriginReach::PrivateOriginReach(std::string private_origin) : origin_(std::move(private_origin)) {}
+
+void PrivateOriginReach::program_navigates(std::string_view address) {
+  if (!is_private(address)) return;
+  if (expected_.size() == kMostExpected) expected_.pop_front();
+  expected_.push_back(with_path(address));
+}
+
+bool PrivateOriginReach::top_may_go(std::string_view target, std::string_view current, bool redirected) {
+  if (!is_private(target)) return true;
+  if (redirected) return false;
+  const auto expected = std::find(expected_.begin(), expected_.end(), with_path(target));
+  if (expected != expected_.end()) {
+    expected_.erase(expected);
+    return true;
+  }
+  return is_private(current);
+}
+
+bool PrivateOriginReach::frame_may_go(std::string_view target, std::string_view top) const {
+  return !is_private(target) || is_private(top);
+}
+
+// By scheme, host and port alone: a user name in front of the host changes nothing of where the
+// address leads.
+bool PrivateOriginReach::is_private(std::string_view address) const {
+  const std::optional<Url> url = parse_url(address);
+  const std::optional<Url> ours = parse_url(origin_);
+  return url && ours && url->host && url->scheme == ours->scheme && url->host == ours->host && url->port == ours->port;
+}
+
+}  // namespace velmora

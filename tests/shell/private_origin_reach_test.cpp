@@ -1,0 +1,75 @@
+// Only the program and the private origin's own pages may show a page of the private origin.
+#include "shell/common/private_origin_reach.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmora {
+namespace {
+
+constexpr const char* kOrigin = "http://velmora.localhost";
+constexpr const char* kOffline = "http://velmora.localhost/offline.html?reason=offline&detail=Call%20us";
+constexpr const char* kStation = "https://velmora.radio/";
+
+TEST(PrivateOriginReach, ATopLevelNavigationReachesItOnlyFromTheProgramOrItsOwnPages) {
+  struct Case {
+    const char* target;
+    const char* current;
+    bool redirected;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {kStation, kOrigin, false, true},              // the start page goes on to the station
+      {"https://elsewhere.example/", kStation, true, true},
+      {kOffline, kStation, false, false},            // the station's page, with its own words
+      {kOffline, "https://elsewhere.example/", false, false},
+      {"HTTP://VELMORA.LOCALHOST:80/offline.html", kStation, false, false},
+      {"http://user@velmora.localhost/offline.html", kStation, false, false},
+      {kOffline, "about:blank", false, false},
+      {kOffline, "http://velmora.localhost/offline.html?attempt=1", false, true},  // its own retry
+      {kOffline, "http://velmora.localhost/", true, false},  // no server may redirect there
+      {"http://velmora.localhost.example/", kStation, false, true},
+      {"http://velmora.localhost:8080/", kStation, false, true},
+      {"https://velmora.localhost/", kStation, false, true},
+  };
+  for (const Case& each : cases) {
+    PrivateOriginReach reach(kOrigin);
+    EXPECT_EQ(reach.top_may_go(each.target, each.current, each.redirected), each.allowed)
+        << each.target << " from " << each.current << (each.redirected ? " (redirected)" : "");
+  }
+}
+
+TEST(PrivateOriginReach, TheProgramsOwnNavigationIsLetThroughOnceWhateverPageIsShown) {
+  PrivateOriginReach reach(kOrigin);
+  reach.program_navigates(kOrigin);
+  reach.program_navigates(kOffline);
+  reach.program_navigates(kStation);  // not the private origin's: nothing to remember
+
+  EXPECT_FALSE(reach.top_may_go("http://velmora.localhost/offline.html?reason=other", kStation, false))
+      << "only the very address the program asked for";
+  EXPECT_FALSE(reach.top_may_go(kOffline, kStation, true)) << "a redirect is the server's";
+  EXPECT_TRUE(reach.top_may_go(kOffline, kStation, false));
+  EXPECT_FALSE(reach.top_may_go(kOffline, kStation, false)) << "once";
+  EXPECT_TRUE(reach.top_may_go("http://velmora.localhost/", "about:blank", false))
+      << "the engine reports the bare origin with its root path";
+}
+
+TEST(PrivateOriginReach, TheProgramsUnannouncedNavigationsAreBounded) {
+  PrivateOriginReach reach(kOrigin);
+  for (int i = 0; i < 100; ++i) reach.program_navigates("http://velmora.localhost/offline.html?attempt=" + std::to_string(i));
+  EXPECT_FALSE(reach.top_may_go("http://velmora.localhost/offline.html?attempt=0", kStation, false)) << "forgotten";
+  EXPECT_TRUE(reach.top_may_go("http://velmora.localhost/offline.html?attempt=99", kStation, false));
+}
+
+TEST(PrivateOriginReach, AFrameReachesItOnlyInsideAPageOfItsOwn) {
+  PrivateOriginReach reach(kOrigin);
+  reach.program_navigates(kOffline);
+  EXPECT_FALSE(reach.frame_may_go(kOffline, kStation)) << "the program's own navigations are of the top document";
+  EXPECT_FALSE(reach.frame_may_go(kOffline, "https://elsewhere.example/"));
+  EXPECT_TRUE(reach.frame_may_go(kOffline, "http://velmora.localhost/index.html"));
+  EXPECT_TRUE(reach.frame_may_go("https://ads.example/frame.html", kStation));
+}
+
+}  // namespace
+}  // namespace velmora
