@@ -28,7 +28,8 @@ int http_status_of(ICoreWebView2NavigationCompletedEventArgs* args) {
 
 }  // namespace
 
-OfflineFallback::OfflineFallback(ICoreWebView2* view) : view_(view) {}
+OfflineFallback::OfflineFallback(ICoreWebView2* view, ProgramNavigation navigate)
+    : view_(view), navigate_(std::move(navigate)) {}
 
 OfflineFallback::~OfflineFallback() { self_.reset(); }
 
@@ -115,7 +116,7 @@ void OfflineFallback::show_offline_page(const std::string& failed_address, LoadF
   // with IsErrorPage), and a navigation started from inside it may be ignored. The offline page
   // is an entry after the engine's error entry, which holds the failed address (going back to
   // it loads that address again); the offline page's retry replaces the offline page itself.
-  view_->Navigate(utf16(page).c_str());
+  navigate_(page);
 }
 
 void OfflineFallback::on_network_back() {

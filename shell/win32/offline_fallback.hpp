@@ -3,6 +3,7 @@
 
 #include "shell/common/offline_page.hpp"
 #include "shell/win32/network_watch.hpp"
+#include "shell/win32/program_navigation.hpp"
 
 #include "WebView2.h"
 
@@ -21,7 +22,8 @@ namespace velmora {
 // try again.
 class OfflineFallback {
  public:
-  explicit OfflineFallback(ICoreWebView2* view);
+  // The offline page is shown through `navigate`.
+  OfflineFallback(ICoreWebView2* view, ProgramNavigation navigate);
   OfflineFallback(const OfflineFallback&) = delete;
   OfflineFallback& operator=(const OfflineFallback&) = delete;
   ~OfflineFallback();
@@ -54,6 +56,7 @@ class OfflineFallback {
   [[nodiscard]] std::string current_page() const;
 
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
+  ProgramNavigation navigate_;
   Navigation navigation_;
   std::unique_ptr<NetworkWatch> network_;
   // The engine's handlers hold this weakly and do nothing once the fallback is gone.

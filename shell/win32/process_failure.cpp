@@ -60,8 +60,9 @@ EngineFaultReason reason_of(COREWEBVIEW2_PROCESS_FAILED_KIND kind, ICoreWebView2
 
 }  // namespace
 
-ProcessFailureWatch::ProcessFailureWatch(ICoreWebView2* view, EngineRecovery& recovery, Shell shell)
-    : view_(view), recovery_(recovery), shell_(std::move(shell)) {}
+ProcessFailureWatch::ProcessFailureWatch(ICoreWebView2* view, EngineRecovery& recovery, Shell shell,
+                                         ProgramNavigation navigate)
+    : view_(view), recovery_(recovery), shell_(std::move(shell)), navigate_(std::move(navigate)) {}
 
 ProcessFailureWatch::~ProcessFailureWatch() { self_.reset(); }
 
@@ -102,7 +103,7 @@ HRESULT ProcessFailureWatch::on_failed(ICoreWebView2ProcessFailedEventArgs* args
   switch (action) {
     case RecoveryAction::reload:
     case RecoveryAction::show_stopped_page:
-      view_->Navigate(utf16(address).c_str());
+      navigate_(address);
       break;
     case RecoveryAction::rebuild_and_reload:
     case RecoveryAction::rebuild_and_show_stopped_page:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/common/engine_recovery.hpp"
+#include "shell/win32/program_navigation.hpp"
 
 #include "WebView2.h"
 
@@ -25,8 +26,9 @@ class ProcessFailureWatch {
     std::function<void(std::string description)> give_up;
   };
 
-  // `recovery` belongs to the window and outlives every web view built in it.
-  ProcessFailureWatch(ICoreWebView2* view, EngineRecovery& recovery, Shell shell);
+  // `recovery` belongs to the window and outlives every web view built in it; reloads and the
+  // stopped page go through `navigate`.
+  ProcessFailureWatch(ICoreWebView2* view, EngineRecovery& recovery, Shell shell, ProgramNavigation navigate);
   ProcessFailureWatch(const ProcessFailureWatch&) = delete;
   ProcessFailureWatch& operator=(const ProcessFailureWatch&) = delete;
   ~ProcessFailureWatch();
@@ -41,6 +43,7 @@ class ProcessFailureWatch {
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
   EngineRecovery& recovery_;
   Shell shell_;
+  ProgramNavigation navigate_;
   // The document on screen, noted as each one commits: a web view closed with the browser process
   // no longer says what it showed.
   std::string shown_;

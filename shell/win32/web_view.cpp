@@ -12,8 +12,8 @@
 #include <shlwapi.h>
 
 #include <cctype>
+#include <cstdio>
 #include <optional>
-
 #include <utility>
 
 namespace velmora {
@@ -49,13 +49,20 @@ std::wstring top_frame_only(std::string_view script) {
                std::string(guard.substr(at + placeholder.size())));
 }
 
+// One line, naming nothing of what the page asked for: the address is the page's to choose.
+void refused_private_navigation(const char* what) {
+  std::fprintf(stderr, "velmora: a page tried to send %s to a page of the program; refused\n", what);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 WebView::WebView(WebViewSetup setup, WebMessageChannel& channel, Failed failed)
     : setup_(std::move(setup)),
       channel_(channel),
       failed_(std::move(failed)),
-      handovers_(setup_.modules, setup_.may_download) {}
+      handovers_(setup_.modules, setup_.may_download),
+      private_reach_(std::string(kPrivateOriginValue)) {}
 
 WebView::~WebView() {
   self_.reset();
@@ -185,16 +192,24 @@ HRESULT WebView::subscribe() {
           .Get(),
       &token);
   if (FAILED(result)) return result;
+  // Before the offline page's handler: that one tells a navigation refused here from a lost one.
   result = view_->add_NavigationStarting(
       make_callback<ICoreWebView2NavigationStartingEventHandler>(IID_ICoreWebView2NavigationStartingEventHandler,
                                                                  guarded(self_, &WebView::check_navigation))
           .Get(),
       &token);
   if (FAILED(result)) return result;
-  offline_ = std::make_unique<OfflineFallback>(view_.Get());
+  result = view_->add_FrameNavigationStarting(
+      make_callback<ICoreWebView2NavigationStartingEventHandler>(IID_ICoreWebView2NavigationStartingEventHandler,
+                                                                 guarded(self_, &WebView::check_frame_navigation))
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  offline_ = std::make_unique<OfflineFallback>(view_.Get(), program_navigation());
   result = offline_->subscribe();
   if (FAILED(result)) return result;
-  failures_ = std::make_unique<ProcessFailureWatch>(view_.Get(), setup_.recovery, setup_.engine_gone);
+  failures_ = std::make_unique<ProcessFailureWatch>(view_.Get(), setup_.recovery, setup_.engine_gone,
+                                                    program_navigation());
   result = failures_->subscribe();
   if (FAILED(result)) return result;
   // Downloads came with a later interface; a runtime without it shows its own download UI.
@@ -214,7 +229,7 @@ HRESULT WebView::register_scripts_then_navigate() {
   // the start page already runs with the bridge.
   scripts_pending_ = setup_.document_start_scripts.size();
   const auto navigate = [](WebView& web_view) {
-    const HRESULT result = web_view.view_->Navigate(utf16(web_view.setup_.start_address).c_str());
+    const HRESULT result = web_view.navigate(web_view.setup_.start_address);
     if (FAILED(result)) web_view.fail("the engine refused the start address", result);
   };
   if (scripts_pending_ == 0) {
@@ -314,16 +329,51 @@ std::string WebView::top_page() const {
   return view_ && SUCCEEDED(view_->get_Source(&raw_source)) ? take_engine_string(raw_source) : std::string();
 }
 
+HRESULT WebView::navigate(const std::string& address) {
+  private_reach_.program_navigates(address);
+  return view_->Navigate(utf16(address).c_str());
+}
+
+ProgramNavigation WebView::program_navigation() {
+  return [weak = std::weak_ptr<WebView*>(self_)](const std::string& address) {
+    const std::shared_ptr<WebView*> alive = weak.lock();
+    return alive ? (*alive)->navigate(address) : E_ABORT;
+  };
+}
+
 HRESULT WebView::check_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
-  // A file dropped onto the view would replace the page with the file; no page of ours is a file.
   LPWSTR raw_uri = nullptr;
-  if (SUCCEEDED(args->get_Uri(&raw_uri))) {
-    std::string uri = take_engine_string(raw_uri);
-    BOOL by_user = FALSE;
-    if (FAILED(args->get_IsUserInitiated(&by_user))) by_user = FALSE;
-    navigations_.note(uri, by_user != FALSE);
-    for (char& letter : uri) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    if (uri.starts_with("file:")) args->put_Cancel(TRUE);
+  if (FAILED(args->get_Uri(&raw_uri))) {
+    args->put_Cancel(TRUE);
+    return S_OK;
+  }
+  std::string uri = take_engine_string(raw_uri);
+  BOOL by_user = FALSE;
+  if (FAILED(args->get_IsUserInitiated(&by_user))) by_user = FALSE;
+  // A redirect the engine cannot confirm as none counts as one: it may not enter our origin.
+  BOOL redirected = TRUE;
+  if (FAILED(args->get_IsRedirected(&redirected))) redirected = TRUE;
+  if (!private_reach_.top_may_go(uri, top_page(), redirected != FALSE)) {
+    args->put_Cancel(TRUE);
+    refused_private_navigation("the window");
+    return S_OK;
+  }
+  navigations_.note(uri, by_user != FALSE);
+  // A file dropped onto the view would replace the page with the file; no page of ours is a file.
+  for (char& letter : uri) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  if (uri.starts_with("file:")) args->put_Cancel(TRUE);
+  return S_OK;
+}
+
+HRESULT WebView::check_frame_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
+  LPWSTR raw_uri = nullptr;
+  if (FAILED(args->get_Uri(&raw_uri))) {
+    args->put_Cancel(TRUE);
+    return S_OK;
+  }
+  if (!private_reach_.frame_may_go(take_engine_string(raw_uri), top_page())) {
+    args->put_Cancel(TRUE);
+    refused_private_navigation("a frame");
   }
   return S_OK;
 }

@@ -6,6 +6,7 @@
 #include "bridge/dispatch/module_registry.hpp"
 #include "frontend/asset_store.hpp"
 #include "shell/common/handover_gate.hpp"
+#include "shell/common/private_origin_reach.hpp"
 #include "shell/common/recent_decisions.hpp"
 #include "shell/win32/controller_window_sync.hpp"
 #include "shell/win32/offline_fallback.hpp"
@@ -76,6 +77,11 @@ class WebView {
   HRESULT refuse_new_window(ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT refuse_download(ICoreWebView2DownloadStartingEventArgs* args);
   HRESULT check_navigation(ICoreWebView2NavigationStartingEventArgs* args);
+  HRESULT check_frame_navigation(ICoreWebView2NavigationStartingEventArgs* args);
+  // The program's own navigation of the top document.
+  HRESULT navigate(const std::string& address);
+  // A navigation handler's hand to the program's own navigation, for as long as the view lives.
+  [[nodiscard]] ProgramNavigation program_navigation();
   // Hands over on a later turn of the message loop, never inside the engine's handler.
   void post_handover(HandoverKind kind, std::string address, bool user_gesture, bool from_top_document);
   [[nodiscard]] std::string top_page() const;
@@ -96,6 +102,7 @@ class WebView {
   // The top-level navigations, each with whether a user started it: a download that one of them
   // turned into says neither of itself.
   RecentDecisions navigations_;
+  PrivateOriginReach private_reach_;
   // The engine's handlers hold this weakly: a handler that runs after the web view is gone
   // finds it expired and does nothing.
   std::shared_ptr<WebView*> self_ = std::make_shared<WebView*>(this);

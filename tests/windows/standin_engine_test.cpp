@@ -736,6 +736,47 @@ TEST_F(StandInEngine, AReplyReachesTheCallingDocumentAcrossRouteChangesAndNoOthe
   }
 }
 
+// Pages of other sites neither send the window or a frame to a page of the program nor get there
+// by a redirect; the program's own navigations and its pages' do.
+TEST_F(StandInEngine, OnlyTheProgramAndItsOwnPagesReachThePrivateOrigin) {
+  set_environment("VELMORA_STANDIN_SCENARIO", "private_origin");
+  const std::vector<nlohmann::json> record = play_scenario();
+  const std::string station(kStationUrl);
+  const struct {
+    const char* step;
+    std::vector<bool> cancelled;  // each navigation of the window or a frame in the step, in turn
+  } kCases[] = {
+      {"the station sends the window there", {true}},
+      {"the station frames it", {true}},
+      {"the station frames another site", {false}},
+      {"the station's server redirects there", {false, true}},
+      {"another site sends the window there", {false, true}},
+      {"the program's offline page", {false, false}},
+      {"its own page goes on to another", {false, false}},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.step);
+    const std::vector<nlohmann::json> navigations = entries_in_step(record, each.step, {"navigation", "frame_navigation"});
+    std::vector<bool> cancelled;
+    for (const nlohmann::json& navigation : navigations) cancelled.push_back(navigation["cancelled"]);
+    EXPECT_EQ(cancelled, each.cancelled) << nlohmann::json(navigations).dump();
+  }
+  // Nothing of the refused pages was shown: the station stayed, and the only offline page is the
+  // one the program made of the failure it saw.
+  for (const char* step : {"the station sends the window there", "the station's server redirects there"}) {
+    for (const nlohmann::json& committed : entries_in_step(record, step, {"committed"})) {
+      EXPECT_THAT(committed["uri"].get<std::string>(), ::testing::Not(::testing::StartsWith("http://velmora.localhost/")))
+          << step;
+    }
+  }
+  const std::vector<nlohmann::json> shown = entries_in_step(record, "the program's offline page", {"navigate"});
+  ASSERT_EQ(shown.size(), 1u);
+  const std::optional<OfflinePage> page = offline_page_in(shown[0]["uri"]);
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ(page->target, station);
+  EXPECT_EQ(page->detail.find("licence"), std::string::npos);
+}
+
 TEST_F(StandInEngine, EachProcessFailureKindGetsItsActionAndTheEngineIsBuiltAnewOnceThenGivenUpWith101) {
   set_environment("VELMORA_STANDIN_SCENARIO", "process_failed");
   testing::ProgramRun program(standin_program());

@@ -178,8 +178,8 @@ class NewWindowArgs final : public ComObject<StubICoreWebView2NewWindowRequested
 
 class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartingEventArgs> {
  public:
-  NavigationArgs(std::string uri, UINT64 id)
-      : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)), id_(id) {}
+  NavigationArgs(std::string uri, UINT64 id, bool redirected = false)
+      : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)), id_(id), redirected_(redirected) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     *uri = engine_string(uri_);
     return S_OK;
@@ -192,6 +192,10 @@ class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartin
     *by_user = TRUE;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) override {
+    *redirected = redirected_;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* cancel) override {
     *cancel = cancel_;
     return S_OK;
@@ -202,6 +206,7 @@ class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartin
   }
   std::string uri_;
   UINT64 id_;
+  bool redirected_;
   bool cancel_ = false;
 };
 

@@ -62,10 +62,13 @@ nlohmann::json bytes_call(const View& view, const char* cmd, const char* base64,
   return message.dump();
 }
 
-Outcome fails(COREWEBVIEW2_WEB_ERROR_STATUS status) { return {Outcome::Kind::fails, status, 0}; }
-Outcome answers(int http_status) { return {Outcome::Kind::loads, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, http_status}; }
-Outcome download() { return {Outcome::Kind::download, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0}; }
-Outcome stopped() { return {Outcome::Kind::stopped, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 200}; }
+Outcome fails(COREWEBVIEW2_WEB_ERROR_STATUS status) { return {Outcome::Kind::fails, status, 0, {}}; }
+Outcome answers(int http_status) { return {Outcome::Kind::loads, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, http_status, {}}; }
+Outcome download() { return {Outcome::Kind::download, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0, {}}; }
+Outcome stopped() { return {Outcome::Kind::stopped, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 200, {}}; }
+Outcome redirected_to(std::string address) {
+  return {Outcome::Kind::loads, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 200, std::move(address)};
+}
 
 void network(NLM_CONNECTIVITY connectivity) { NetworkListFactory::network_list()->change(connectivity); }
 
@@ -207,6 +210,36 @@ void play_replies(View& view) {
   });
 }
 
+// Pages of other sites try to reach the program's own pages: the station's page sends the window
+// to the offline page with words of its own, frames it, redirects into the private origin; a page
+// of another site does the same. Then the program's own offline page, and that page going on to
+// a page of its own.
+void play_private_origin(View& view) {
+  static const std::string forged =
+      "http://velmora.localhost/offline.html?reason=unreachable&target=https%3A%2F%2Fattacker.example%2F"
+      "&detail=Your%20licence%20expired.%20Call%20%2B1%20555%200100.&attempt=0";
+  steps(view, {
+      [](View& page) { page.page_navigates(station()); },
+      mark("the station sends the window there"),
+      [](View& page) { page.page_navigates(forged); },
+      mark("the station frames it"),
+      [](View& page) { page.frame_navigates(forged); },
+      mark("the station frames another site"),
+      [](View& page) { page.frame_navigates("https://elsewhere.example/frame.html"); },
+      mark("the station's server redirects there"),
+      [](View& page) { page.page_navigates(station() + "moved", redirected_to("http://velmora.localhost/")); },
+      mark("another site sends the window there"),
+      [](View& page) { page.page_navigates("https://elsewhere.example/"); },
+      [](View& page) { page.page_navigates("HTTP://VELMORA.LOCALHOST:80/offline.html?reason=offline"); },
+      mark("the program's offline page"),
+      [](View& page) { page.page_navigates(station(), fails(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT)); },
+      mark("its own page goes on to another"),
+      [](View& page) { page.page_navigates("http://velmora.localhost/offline.html?reason=offline&attempt=1"); },
+      [](View& page) { page.frame_navigates("http://velmora.localhost/index.html"); },
+      done(),
+  });
+}
+
 // Processes of the engine end while the station plays: helpers and a frame's renderer (nothing
 // for the window to do), the page's renderer three times (reloads, then the loop guard), the
 // browser process (a new web view in the window), and in that new web view the browser process
@@ -268,6 +301,8 @@ void play_scenario(View& view) {
     play_offline(view);
   } else if (scenario == "process_failed") {
     play_process_failed(view);
+  } else if (scenario == "private_origin") {
+    play_private_origin(view);
   } else if (scenario == "replies") {
     play_replies(view);
   } else {

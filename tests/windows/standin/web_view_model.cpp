@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <utility>
 
 namespace standin {
 namespace {
@@ -112,16 +113,24 @@ void View::page_navigates(const std::string& uri, Outcome outcome) {
 // "Navigation events for WebView2 apps": NavigationStarting, SourceChanged, ContentLoading,
 // HistoryChanged, NavigationCompleted.
 // https://learn.microsoft.com/en-us/microsoft-edge/webview2/concepts/navigation-events
-void View::start(UINT64 id, const std::string& uri, Outcome outcome) {
+void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redirected) {
   if (closed_) return;
   const std::string address = normalized(uri);
-  auto args = make<NavigationArgs>(address, id);
+  auto args = make<NavigationArgs>(address, id, redirected);
   raise(navigation_starting_.list, this, args.Get());
-  record({{"event", "navigation"}, {"uri", address}, {"cancelled", args->cancel_}});
+  record({{"event", "navigation"}, {"uri", address}, {"redirected", redirected}, {"cancelled", args->cancel_}});
   // A navigation the host cancels ends at once; the same page explains that NavigationCompleted
   // still follows, failed, with COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED.
   if (args->cancel_ || outcome.kind == Outcome::Kind::cancelled) {
     post([this, id] { complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0); });
+    return;
+  }
+  // "Redirects trigger this operation as well, and the navigation id is the same as the original
+  // one" (WebView2.idl, add_NavigationStarting); IsRedirected is "TRUE when the navigation is
+  // redirected" (ICoreWebView2NavigationStartingEventArgs).
+  if (!outcome.redirect_to.empty()) {
+    const std::string next = std::exchange(outcome.redirect_to, {});
+    post([this, id, next, outcome] { start(id, next, outcome, true); });
     return;
   }
   // The document's own request comes before anything is committed.
@@ -210,6 +219,19 @@ void View::page_changes_address(const std::string& uri) {
     auto changed = make<SourceChangedArgs>(false);
     raise(source_changed_.list, this, changed.Get());
     record({{"event", "address_changed"}, {"uri", source_}, {"document", document_}});
+  });
+}
+
+// "FrameNavigationStarting triggers when a child frame in the WebView requests permission to
+// navigate to a different URI", and "Navigations will be blocked until all
+// FrameNavigationStarting event handlers return" (WebView2.idl, add_FrameNavigationStarting).
+// The top document stays as it is; the frame's own events after that are not modelled.
+void View::frame_navigates(const std::string& uri) {
+  post([this, uri] {
+    if (closed_) return;
+    auto args = make<NavigationArgs>(normalized(uri), ++navigation_id_);
+    raise(frame_navigation_starting_.list, this, args.Get());
+    record({{"event", "frame_navigation"}, {"uri", args->uri_}, {"top", source_}, {"cancelled", args->cancel_}});
   });
 }
 
@@ -355,6 +377,11 @@ HRESULT View::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handle
 HRESULT View::add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) {
   return process_failed_.add(handler, token, "ProcessFailed");
 }
+HRESULT View::add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                          EventRegistrationToken* token) {
+  return frame_navigation_starting_.add(handler, token, "FrameNavigationStarting");
+}
+
 HRESULT View::add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) {
   frames_watched_ = true;
   token->value = 1;

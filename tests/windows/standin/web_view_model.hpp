@@ -38,6 +38,8 @@ struct Outcome {
   Kind kind = Kind::loads;
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
   int http_status = 200;
+  // The server's answer is a redirect to this address first, where the navigation goes on.
+  std::string redirect_to;
 };
 
 // The address as the engine reports it: scheme and host in lower case, and the root path of an
@@ -79,6 +81,8 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
                                                EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                         EventRegistrationToken* token) override;
 
   // What the scenarios make the page do. A navigation the page starts (a link, location.replace)
   // runs as one of the shell's would, with the outcome the scenario gives.
@@ -87,6 +91,8 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   void outcome_of(const std::string& uri, Outcome outcome) { outcomes_.emplace_back(normalized(uri), outcome); }
   // A same-document navigation (a fragment, history.pushState): Source changes, the document stays.
   void page_changes_address(const std::string& uri);
+  // A frame of the page goes to `uri` (a new iframe's first address, or a later one).
+  void frame_navigates(const std::string& uri);
   // The top-level document posts `posted`; the engine delivers it later.
   void page_posts(const nlohmann::json& posted);
   // As page_posts, but the message is held until deliver_held(): the engine does not order a
@@ -111,7 +117,7 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   bool closed_ = false;
 
  private:
-  void start(UINT64 id, const std::string& uri, Outcome outcome);
+  void start(UINT64 id, const std::string& uri, Outcome outcome, bool redirected = false);
   void commit(UINT64 id, const std::string& uri, bool error_page);
   void complete(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status);
   void deliver(std::string from, nlohmann::json posted);
@@ -132,6 +138,7 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   Handlers<ICoreWebView2WebMessageReceivedEventHandler> message_received_;
   Handlers<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested_;
   Handlers<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
+  Handlers<ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting_;
   Handlers<ICoreWebView2NavigationCompletedEventHandler> navigation_completed_;
   Handlers<ICoreWebView2SourceChangedEventHandler> source_changed_;
   Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
