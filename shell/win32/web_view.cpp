@@ -155,12 +155,12 @@ HRESULT WebView::configure() {
     const auto settings2 = later_interface<ICoreWebView2Settings2>(settings.Get(), IID_ICoreWebView2Settings2);
     if (settings2) settings2->put_UserAgent(utf16(*setup_.entry.userAgent).c_str());
   }
-  // Dropped files are the host's to take: the engine must not open them in place of the page.
-  // Older runtimes lack the switch; navigations to files are refused below for them.
+  // Drops from other programs reach the page, where the drop script takes files for the host
+  // (the windowed controller has no drop calls of its own: those are the composition
+  // controller's). Whatever gets past it never replaces the page: navigations to files are
+  // refused below.
   const auto controller4 = later_interface<ICoreWebView2Controller4>(controller_.Get(), IID_ICoreWebView2Controller4);
-  if (controller4) {
-    controller4->put_AllowExternalDrop(setup_.entry.dragDropEnabled ? FALSE : TRUE);
-  }
+  if (controller4) controller4->put_AllowExternalDrop(TRUE);
   return S_OK;
 }
 
@@ -208,6 +208,11 @@ HRESULT WebView::subscribe() {
   offline_ = std::make_unique<OfflineFallback>(view_.Get(), program_navigation());
   result = offline_->subscribe();
   if (FAILED(result)) return result;
+  if (setup_.drops) {
+    dropped_files_ = std::make_unique<FileDropMessages>(setup_.drops, setup_.entry.label);
+    result = dropped_files_->subscribe(view_.Get());
+    if (FAILED(result)) return result;
+  }
   failures_ = std::make_unique<ProcessFailureWatch>(view_.Get(), setup_.recovery, setup_.engine_gone,
                                                     program_navigation());
   result = failures_->subscribe();

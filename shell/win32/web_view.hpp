@@ -9,6 +9,7 @@
 #include "shell/common/private_origin_reach.hpp"
 #include "shell/common/recent_decisions.hpp"
 #include "shell/win32/controller_window_sync.hpp"
+#include "shell/win32/file_drop_messages.hpp"
 #include "shell/win32/offline_fallback.hpp"
 #include "shell/win32/process_failure.hpp"
 #include "shell/win32/web_message_channel.hpp"
@@ -43,6 +44,9 @@ struct WebViewSetup {
   ProcessFailureWatch::Shell engine_gone;
   // The top-level pages whose downloads may reach the user's browser.
   HandoverGate::TrustedPage may_download;
+  // Where files dropped on the view are told, when the window takes drops (its drop script is
+  // among the document-start scripts then); null when it does not.
+  std::shared_ptr<FileDropEvents> drops;
 };
 
 class WebView {
@@ -95,6 +99,7 @@ class WebView {
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
   std::unique_ptr<OfflineFallback> offline_;
   std::unique_ptr<ProcessFailureWatch> failures_;
+  std::unique_ptr<FileDropMessages> dropped_files_;
   ControllerWindowSync window_sync_;
   std::size_t scripts_pending_ = 0;
   bool creation_retried_ = false;

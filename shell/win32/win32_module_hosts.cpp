@@ -12,13 +12,16 @@ namespace velmora {
 
 Win32ModuleHosts make_win32_module_hosts() {
   auto windows = std::make_shared<Win32WindowList>();
+  auto dropped = std::make_shared<DroppedFiles>();
   auto events = std::make_shared<EventRouter>(std::make_shared<Win32EventSink>(windows));
-  return {windows, StandardModuleHosts{
-                       .windows = std::make_shared<Win32WindowHost>(windows),
-                       .events = std::move(events),
-                       .dropped_files = std::make_shared<DroppedFiles>(),
-                       .documents = std::make_shared<PageDocuments>(),
-                   }};
+  auto drops = std::make_shared<FileDropEvents>(events, dropped);
+  return {windows, std::move(drops),
+          StandardModuleHosts{
+              .windows = std::make_shared<Win32WindowHost>(windows),
+              .events = std::move(events),
+              .dropped_files = std::move(dropped),
+              .documents = std::make_shared<PageDocuments>(),
+          }};
 }
 
 void track_window(const Win32ModuleHosts& hosts, Win32WindowRecord record) { hosts.windows->add(std::move(record)); }

@@ -1,6 +1,7 @@
 // This backend's side of the standard modules: their hosts, and the windows they act on.
 #pragma once
 
+#include "shell/modules/event/file_drop_events.hpp"
 #include "shell/modules/standard_modules.hpp"
 #include "shell/win32/win32_window_list.hpp"
 
@@ -13,10 +14,10 @@ namespace velmora {
 
 struct Win32ModuleHosts {
   std::shared_ptr<Win32WindowList> windows;
+  std::shared_ptr<FileDropEvents> drops;
   StandardModuleHosts standard;
 };
 
-// Dropped files are never reported on Windows: the record of them stays empty.
 [[nodiscard]] Win32ModuleHosts make_win32_module_hosts();
 
 // Makes a new window known to the modules, until forget_window.

@@ -10,6 +10,7 @@
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/web_message_bridge.hpp"
 #include "shell/win32/environment_options.hpp"
+#include "shell/win32/file_drop_js.hpp"
 #include "shell/win32/running_window.hpp"
 #include "shell/common/setup_error.hpp"
 #include "shell/win32/webview2_loader.hpp"
@@ -143,6 +144,7 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
   for (std::string& script : document_start_scripts(context_.config.app.exposeGlobalApi, module_scripts)) {
     scripts.push_back(std::move(script));
   }
+  if (entry.dragDropEnabled) scripts.emplace_back(embedded::file_drop_js);
   MainWindow* native = window.native.get();
   window.web_view = std::make_unique<WebView>(
       WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts), std::move(address),
@@ -159,7 +161,8 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
                    },
                    [this, label = entry.label](std::string_view page) {
                      return bridge_->grants("plugin:shell|open", label, label, page);
-                   }},
+                   },
+                   entry.dragDropEnabled ? module_hosts_.drops : nullptr},
       *window.channel, [this](std::string description) { fail(std::move(description)); });
   window.web_view->create(environment_.Get(), window.native->handle());
 }

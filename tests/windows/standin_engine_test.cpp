@@ -218,7 +218,7 @@ TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
 
   EXPECT_EQ(events(record, "create_controller").at(0)["parent_is_window"], true);
   EXPECT_EQ(events(record, "zoom_control").at(0)["enabled"], false);
-  EXPECT_EQ(events(record, "external_drop").at(0)["allowed"], false);
+  EXPECT_EQ(events(record, "external_drop").at(0)["allowed"], true) << "the drop script takes files for the host";
   EXPECT_EQ(events(record, "dev_tools").at(0)["enabled"], false);
   EXPECT_EQ(events(record, "filter").at(0)["uri"], "http://velmora.*");
 
@@ -232,8 +232,8 @@ TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
     if (kind == "navigate" && first_navigation == 0) first_navigation = at;
   }
   const std::vector<nlohmann::json> scripts = events(record, "script");
-  ASSERT_EQ(scripts.size(), 5u) << "the bridge with its transport, the global API object, the event listeners, "
-                                   "the drag regions, the link interception";
+  ASSERT_EQ(scripts.size(), 6u) << "the bridge with its transport, the global API object, the event listeners, "
+                                   "the drag regions, the link interception, the drop script";
   for (const nlohmann::json& script : scripts) {
     EXPECT_THAT(script["source"].get<std::string>(), HasSubstr("if (window === window.top) {"));
   }
@@ -734,6 +734,71 @@ TEST_F(StandInEngine, AReplyReachesTheCallingDocumentAcrossRouteChangesAndNoOthe
     ASSERT_EQ(entries_in_step(record, each.step, {"message"}).size(), 1u) << "the call arrived";
     EXPECT_EQ(!reply_to(record, each.call).is_null(), each.replied);
   }
+}
+
+// A file written for one test in the temporary folder, removed after it.
+class TemporaryFile {
+ public:
+  TemporaryFile(const char* name, const std::vector<unsigned char>& bytes) : path_(fresh_record_path(name)) {
+    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() { DeleteFileW(testing::widen(path_).c_str()); }
+  [[nodiscard]] const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The event deliveries of `event` the shell ran in pages: the message each handed the dispatcher.
+std::vector<nlohmann::json> delivered(const std::vector<nlohmann::json>& record, const std::string& event) {
+  std::vector<nlohmann::json> found;
+  for (const nlohmann::json& delivery : executed_scripts(record, true)) {
+    const std::string script = delivery["script"];
+    const std::size_t call = script.rfind("\n})(");
+    if (call == std::string::npos || script.size() < call + 6) continue;
+    const nlohmann::json text = nlohmann::json::parse(script.substr(call + 4, script.size() - call - 6), nullptr, false);
+    if (!text.is_string()) continue;
+    nlohmann::json message = nlohmann::json::parse(text.get<std::string>(), nullptr, false);
+    if (message.value("event", "") == event) found.push_back(std::move(message));
+  }
+  return found;
+}
+
+// Files dropped on the window reach the page as the host's events, with the paths the engine
+// gave; the page may then read those files, and no other.
+TEST_F(StandInEngine, DroppedFilesReachThePageWithTheirPathsAndOnlyThoseMayBeRead) {
+  // A picture of one pixel.
+  const std::vector<unsigned char> png = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+      0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x60, 0x64, 0x62, 0x66, 0x01, 0x00, 0x00, 0x19, 0x00, 0x0b,
+      0xe7, 0x5a, 0x46, 0xa4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  const TemporaryFile dropped("velmora-dropped-cover.png", png);
+  const TemporaryFile other("velmora-not-dropped.png", png);
+  set_environment("VELMORA_STANDIN_SCENARIO", "drop");
+  set_environment("VELMORA_STANDIN_DROP_FILE", dropped.path());
+  set_environment("VELMORA_STANDIN_OTHER_FILE", other.path());
+  const std::vector<nlohmann::json> record = play_scenario();
+  set_environment("VELMORA_STANDIN_DROP_FILE", "");
+  set_environment("VELMORA_STANDIN_OTHER_FILE", "");
+
+  ASSERT_EQ(events(record, "files_dragged").at(0)["drop_script"], true);
+  const std::vector<nlohmann::json> entered = delivered(record, "velmora://drag-enter");
+  ASSERT_EQ(entered.size(), 1u);
+  EXPECT_EQ(entered[0]["payload"], (nlohmann::json{{"paths", nlohmann::json::array()}, {"position", {{"x", 30}, {"y", 40}}}}))
+      << "the engine shows no script the files before the drop";
+  const std::vector<nlohmann::json> drops = delivered(record, "velmora://drag-drop");
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0]["handler"], 6);
+  EXPECT_EQ(drops[0]["payload"], (nlohmann::json{{"paths", {dropped.path()}}, {"position", {{"x", 30}, {"y", 40}}}}))
+      << "the file's path, and nothing for the null entry";
+
+  EXPECT_TRUE(answer(record, 210).is_number_unsigned()) << answer(record, 210);
+  EXPECT_THAT(answer(record, 212).value("refused", ""),
+              HasSubstr("pages may read only files the user dropped on the window in this run"));
 }
 
 // Pages of other sites neither send the window or a frame to a page of the program nor get there

@@ -13,6 +13,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace standin {
 
@@ -114,11 +115,61 @@ class ResourceRequestedArgs final : public ComObject<StubICoreWebView2WebResourc
 };
 
 // One posting of window.chrome.webview.postMessage: `posted` is the value the page passed.
-class MessageArgs final : public ComObject<StubICoreWebView2WebMessageReceivedEventArgs> {
+// A file a page hands over with postMessageWithAdditionalObjects: its "absolute file path"
+// (WebView2.idl, ICoreWebView2File::Path).
+class File final : public ComObject<StubICoreWebView2File> {
  public:
-  MessageArgs(std::string source, nlohmann::json posted)
-      : ComObject({&IID_ICoreWebView2WebMessageReceivedEventArgs}), source_(std::move(source)),
-        posted_(std::move(posted)) {}
+  explicit File(std::string path) : ComObject({&IID_ICoreWebView2File}), path_(std::move(path)) {}
+  HRESULT STDMETHODCALLTYPE get_Path(LPWSTR* path) override {
+    *path = engine_string(path_);
+    return S_OK;
+  }
+
+ private:
+  std::string path_;
+};
+
+// A message's additional objects: "Entries in the collection can be nullptr if null or undefined
+// was passed" (WebView2.idl, ICoreWebView2WebMessageReceivedEventArgs2::AdditionalObjects). The
+// IDL names no code for an index past the end; E_INVALIDARG, as for other arguments out of range.
+class ObjectCollection final : public ComObject<StubICoreWebView2ObjectCollectionView> {
+ public:
+  explicit ObjectCollection(std::vector<ComPtr<IUnknown>> objects)
+      : ComObject({&IID_ICoreWebView2ObjectCollectionView}), objects_(std::move(objects)) {}
+  HRESULT STDMETHODCALLTYPE get_Count(UINT32* count) override {
+    *count = static_cast<UINT32>(objects_.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, IUnknown** object) override {
+    if (index >= objects_.size()) return E_INVALIDARG;
+    *object = objects_[index].Get();
+    if (*object != nullptr) (*object)->AddRef();
+    return S_OK;
+  }
+
+ private:
+  std::vector<ComPtr<IUnknown>> objects_;
+};
+
+class MessageArgs final : public ComObject<StubICoreWebView2WebMessageReceivedEventArgs2> {
+ public:
+  // `files`: the paths of the files posted with the message, an empty one for a null entry.
+  MessageArgs(std::string source, nlohmann::json posted, std::vector<std::string> files = {})
+      : ComObject({&IID_ICoreWebView2WebMessageReceivedEventArgs, &IID_ICoreWebView2WebMessageReceivedEventArgs2}),
+        source_(std::move(source)),
+        posted_(std::move(posted)),
+        files_(std::move(files)) {}
+  HRESULT STDMETHODCALLTYPE get_AdditionalObjects(ICoreWebView2ObjectCollectionView** objects) override {
+    std::vector<ComPtr<IUnknown>> list;
+    for (const std::string& path : files_) {
+      if (path.empty()) {
+        list.emplace_back();
+      } else {
+        list.emplace_back(make<File>(path));
+      }
+    }
+    return hand_out(make<ObjectCollection>(std::move(list)), objects);
+  }
   // "The URI of the document that sent this web message" (WebView2.idl,
   // ICoreWebView2WebMessageReceivedEventArgs::Source): the sender's address when it posted.
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
@@ -144,6 +195,7 @@ class MessageArgs final : public ComObject<StubICoreWebView2WebMessageReceivedEv
  private:
   std::string source_;
   nlohmann::json posted_;
+  std::vector<std::string> files_;
 };
 
 class NewWindowArgs final : public ComObject<StubICoreWebView2NewWindowRequestedEventArgs> {

@@ -240,6 +240,27 @@ void play_private_origin(View& view) {
   });
 }
 
+// Files dragged from another program onto the station's page: the page listens to the drop, the
+// files are dropped (one real file, and a null entry), and the page reads the dropped file and
+// one that nobody dropped.
+void play_drop(View& view) {
+  steps(view, {
+      [](View& page) { page.page_navigates(station()); },
+      [](View& page) {
+        page.page_posts(call(page, "plugin:event|listen", {{"event", "velmora://drag-enter"}, {"handler", 5}}, 200));
+        page.page_posts(call(page, "plugin:event|listen", {{"event", "velmora://drag-drop"}, {"handler", 6}}, 201));
+      },
+      mark("dropped"),
+      [](View& page) { page.page_drops_files({environment("VELMORA_STANDIN_DROP_FILE"), ""}, 30, 40); },
+      mark("read"),
+      [](View& page) {
+        page.page_posts(call(page, "plugin:image|from_path", {{"path", environment("VELMORA_STANDIN_DROP_FILE")}}, 210));
+        page.page_posts(call(page, "plugin:image|from_path", {{"path", environment("VELMORA_STANDIN_OTHER_FILE")}}, 212));
+      },
+      done(),
+  });
+}
+
 // Processes of the engine end while the station plays: helpers and a frame's renderer (nothing
 // for the window to do), the page's renderer three times (reloads, then the loop guard), the
 // browser process (a new web view in the window), and in that new web view the browser process
@@ -301,6 +322,8 @@ void play_scenario(View& view) {
     play_offline(view);
   } else if (scenario == "process_failed") {
     play_process_failed(view);
+  } else if (scenario == "drop") {
+    play_drop(view);
   } else if (scenario == "private_origin") {
     play_private_origin(view);
   } else if (scenario == "replies") {

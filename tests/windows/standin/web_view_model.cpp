@@ -253,11 +253,28 @@ void View::deliver_held() {
   post([this, from, posted] { deliver(from, posted); });
 }
 
-void View::deliver(std::string from, nlohmann::json posted) {
+void View::deliver(std::string from, nlohmann::json posted, std::vector<std::string> files) {
   if (closed_) return;
   record({{"event", "message"}, {"from", from}});
-  auto args = make<MessageArgs>(from, posted);
+  auto args = make<MessageArgs>(from, posted, std::move(files));
   raise(message_received_.list, this, args.Get());
+}
+
+// The script's messages, in the order the page's drag events come: dragenter, dragover, drop.
+// A script posts its File objects with "chrome.webview.postMessageWithAdditionalObjects", and the
+// host finds them in AdditionalObjects (WebView2.idl, ICoreWebView2WebMessageReceivedEventArgs2).
+void View::page_drops_files(const std::vector<std::string>& paths, int x, int y) {
+  const bool script = std::any_of(scripts_.begin(), scripts_.end(), [](const std::string& source) {
+    return source.find("postMessageWithAdditionalObjects") != std::string::npos;
+  });
+  record({{"event", "files_dragged"}, {"paths", paths}, {"drop_script", script}});
+  if (!script) return;
+  const nlohmann::json position = {{"x", x}, {"y", y}};
+  post([this, from = source_, position] { deliver(from, {{"velmoraDrag", "enter"}, {"position", position}}); });
+  post([this, from = source_, position] { deliver(from, {{"velmoraDrag", "over"}, {"position", position}}); });
+  post([this, from = source_, position, paths] {
+    deliver(from, {{"velmoraDrag", "drop"}, {"position", position}}, paths);
+  });
 }
 
 void View::frame_posts(const nlohmann::json& posted) {

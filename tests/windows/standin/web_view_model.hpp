@@ -99,6 +99,9 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   // page's messages with its navigations.
   void page_posts_held(const nlohmann::json& posted);
   void deliver_held();
+  // Files dragged from another program over the page and dropped at (x, y): what the shell's drop
+  // script, when it registered one, reports of it. Without the script nothing reaches the host.
+  void page_drops_files(const std::vector<std::string>& paths, int x, int y);
   // A frame of another site inside the page posts a message.
   void frame_posts(const nlohmann::json& posted);
   // A request of the page's document or of a frame whose document has `frame_origin`.
@@ -120,7 +123,7 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   void start(UINT64 id, const std::string& uri, Outcome outcome, bool redirected = false);
   void commit(UINT64 id, const std::string& uri, bool error_page);
   void complete(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status);
-  void deliver(std::string from, nlohmann::json posted);
+  void deliver(std::string from, nlohmann::json posted, std::vector<std::string> files = {});
 
   ComPtr<ICoreWebView2Settings> settings_;
   std::string source_;

@@ -1,0 +1,57 @@
+// Files dragged onto the window from other programs. The engine tells only page scripts where such
+// a drag is, and hands the dropped files themselves only to a script, whose host alone can read
+// their paths; so this script reports the drag to the host and passes the files on at the drop.
+// The page hears of it as the host's drag-and-drop events, as on every platform, and never gets
+// the browser's own drag events for files (nor opens a dropped file in place of itself).
+(() => {
+  "use strict";
+
+  const webview = window.chrome && window.chrome.webview;
+  if (!webview || typeof webview.postMessageWithAdditionalObjects !== "function") {
+    return;
+  }
+  // Page scripts run after this one and may replace globals; keep what the reports rely on.
+  const post = webview.postMessage.bind(webview);
+  const postWithFiles = webview.postMessageWithAdditionalObjects.bind(webview);
+  const includes = Function.prototype.call.bind(Array.prototype.includes);
+  const round = Math.round;
+
+  function carriesFiles(event) {
+    const transfer = event.dataTransfer;
+    return !!transfer && includes(transfer.types, "Files");
+  }
+  // Physical pixels from the web view's top-left corner, as the host's events give positions.
+  function position(event) {
+    const ratio = window.devicePixelRatio || 1;
+    return { x: round(event.clientX * ratio), y: round(event.clientY * ratio) };
+  }
+  function take(event) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }
+
+  // dragenter and dragleave come for every element the pointer crosses: the drag is over the page
+  // from the first enter until as many leaves.
+  let depth = 0;
+  const listen = (type, handle) =>
+    window.addEventListener(type, (event) => {
+      if (!carriesFiles(event)) return;
+      take(event);
+      handle(event);
+    }, true);
+
+  listen("dragenter", (event) => {
+    if (depth++ === 0) post({ velmoraDrag: "enter", position: position(event) });
+  });
+  listen("dragover", (event) => {
+    event.dataTransfer.dropEffect = "copy";
+    post({ velmoraDrag: "over", position: position(event) });
+  });
+  listen("dragleave", () => {
+    if (depth > 0 && --depth === 0) post({ velmoraDrag: "leave" });
+  });
+  listen("drop", (event) => {
+    depth = 0;
+    postWithFiles({ velmoraDrag: "drop", position: position(event) }, event.dataTransfer.files);
+  });
+})();

@@ -1,0 +1,99 @@
+// Turning the drop script's reports into the window's drag-and-drop events.
+#include "shell/win32/file_drop_messages.hpp"
+
+#include "shell/modules/event/drag_report.hpp"
+#include "shell/win32/com_callback.hpp"
+#include "shell/win32/wide_text.hpp"
+
+#include <wrl/client.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// The local paths of the files that came with the message: "Currently a WebMessage object can be
+// the ICoreWebView2File type", and entries may be null (WebView2.idl, AdditionalObjects). The page
+// cannot make up a path: a File it builds itself has none, and only the engine reads it.
+std::vector<std::string> dropped_paths(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  std::vector<std::string> paths;
+  ComPtr<ICoreWebView2WebMessageReceivedEventArgs2> with_objects;
+  ComPtr<ICoreWebView2ObjectCollectionView> objects;
+  UINT32 count = 0;
+  if (FAILED(args->QueryInterface(IID_ICoreWebView2WebMessageReceivedEventArgs2,
+                                  reinterpret_cast<void**>(with_objects.GetAddressOf()))) ||
+      !with_objects || FAILED(with_objects->get_AdditionalObjects(&objects)) || !objects ||
+      FAILED(objects->get_Count(&count))) {
+    return paths;
+  }
+  count = std::min<UINT32>(count, FileDropMessages::kMostFiles);
+  for (UINT32 index = 0; index < count; ++index) {
+    ComPtr<IUnknown> object;
+    ComPtr<ICoreWebView2File> file;
+    LPWSTR raw_path = nullptr;
+    if (FAILED(objects->GetValueAtIndex(index, &object)) || !object ||
+        FAILED(object->QueryInterface(IID_ICoreWebView2File, reinterpret_cast<void**>(file.GetAddressOf()))) ||
+        !file || FAILED(file->get_Path(&raw_path))) {
+      continue;
+    }
+    std::string path = take_engine_string(raw_path);
+    if (!path.empty()) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+std::optional<DragReport> read_report(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  LPWSTR raw_json = nullptr;
+  if (FAILED(args->get_WebMessageAsJson(&raw_json)) || raw_json == nullptr) return std::nullopt;
+  // Measured before it is converted: a page's own message may be of any size.
+  if (std::wcslen(raw_json) > kMaxDragReportBytes) {
+    CoTaskMemFree(raw_json);
+    return std::nullopt;
+  }
+  return read_drag_report(take_engine_string(raw_json));
+}
+
+}  // namespace
+
+FileDropMessages::FileDropMessages(std::shared_ptr<FileDropEvents> events, std::string window_label)
+    : events_(std::move(events)), window_label_(std::move(window_label)) {}
+
+FileDropMessages::~FileDropMessages() { self_.reset(); }
+
+HRESULT FileDropMessages::subscribe(ICoreWebView2* view) {
+  EventRegistrationToken token{};
+  return view->add_WebMessageReceived(
+      make_callback<ICoreWebView2WebMessageReceivedEventHandler>(IID_ICoreWebView2WebMessageReceivedEventHandler,
+                                                                 guarded(self_, &FileDropMessages::on_message))
+          .Get(),
+      &token);
+}
+
+HRESULT FileDropMessages::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  const std::optional<DragReport> report = read_report(args);
+  if (!report) return S_OK;
+  switch (report->kind) {
+    case DragReport::Kind::enter:
+      // The engine shows a page script the dragged files only once they are dropped.
+      events_->enter(window_label_, {}, report->position);
+      break;
+    case DragReport::Kind::over:
+      events_->over(window_label_, report->position);
+      break;
+    case DragReport::Kind::drop:
+      events_->drop(window_label_, dropped_paths(args), report->position);
+      break;
+    case DragReport::Kind::leave:
+      events_->leave(window_label_);
+      break;
+  }
+  return S_OK;
+}
+
+}  // namespace velmora
