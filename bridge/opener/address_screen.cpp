@@ -100,6 +100,10 @@ void append_escaped(std::string& out, std::string_view text) {
 
 std::optional<std::string> screened_address(std::string_view address) {
   if (!has_clean_characters(address)) return std::nullopt;
+  // The URL parser drops spaces at either end; so does what is handed over, or the spaces would
+  // come back escaped into the port or host that the parser read without them.
+  while (!address.empty() && address.front() == ' ') address.remove_prefix(1);
+  while (!address.empty() && address.back() == ' ') address.remove_suffix(1);
   const std::optional<Url> url = parse_url(address);
   if (!url || url->has_credentials) return std::nullopt;
   const std::size_t colon = address.find(':');

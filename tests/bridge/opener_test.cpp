@@ -70,6 +70,8 @@ TEST(AddressScreen, HandsOverCleanAsciiAndRefusesControlsAndMailAttachments) {
            {"mailto:ada@example.org?attachments=1&xattach=2&attach_=3", "mailto:ada@example.org?attachments=1&xattach=2&attach_=3"},
            {"https://example.org/?attach=/etc/passwd", "https://example.org/?attach=/etc/passwd"},  // only mail programs take it
            {"tel:0123", "tel:0123"},
+           {"  https://example.org/a b  ", "https://example.org/a%20b"},  // the parser drops the ends' spaces
+           {"x-app://host:  ", "x-app://host:"},                          // else they would land in the port
            {"https://ab\nfile:///etc/passwd", refused},
            {"http://ab c", refused},  // a space in a host: the parser refuses it
            {"https://user:pw@example.org/", refused},
