@@ -9,7 +9,7 @@
 namespace velmora {
 namespace {
 
-struct Case {
+struct AddressCase {
   std::string_view what;
   FrameReport frame;
   std::string_view address;
@@ -20,7 +20,7 @@ struct Case {
 TEST(CallerAddress, TheEngineReportedOriginDecidesTheAddressFillsIn) {
   const OriginClassifier classifier("velmora://localhost", {"velmora"});
   const UrlPattern station("https://station.example");
-  const Case cases[] = {
+  const AddressCase cases[] = {
       {"a station page", {"https://station.example", "https://station.example/listen?x=1#y"},
        "https://station.example/listen?x=1#y", true, false},
       {"the start page", {"velmora://localhost", "velmora://localhost/"}, "velmora://localhost/", false, true},
@@ -51,7 +51,7 @@ TEST(CallerAddress, TheEngineReportedOriginDecidesTheAddressFillsIn) {
       {"an origin in capitals", {"HTTPS://STATION.EXAMPLE", "https://station.example/"}, "null", false,
        false},
   };
-  for (const Case& c : cases) {
+  for (const AddressCase& c : cases) {
     const std::string address = calling_page_address(c.frame);
     EXPECT_EQ(address, c.address) << c.what;
     const CallOrigin origin = classifier.classify(address);

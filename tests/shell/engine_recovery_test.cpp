@@ -1,5 +1,6 @@
 // What the window does when a process of its engine ends: faults and their times in, action out.
 #include "shell/common/engine_recovery.hpp"
+#include "tests/shell/test_addresses.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,6 @@ namespace {
 using namespace std::chrono_literals;
 using A = RecoveryAction;
 using P = EnginePart;
-
-constexpr std::string_view kOrigin = "velmora://localhost";
-constexpr std::string_view kStation = "https://velmora.radio/";
 
 struct Step {
   std::chrono::seconds at;

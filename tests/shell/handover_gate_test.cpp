@@ -14,7 +14,7 @@ namespace {
 using std::chrono::seconds;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kStation = "https://velmora.radio/shows";
+constexpr std::string_view kShowsPage = "https://velmora.radio/shows";
 constexpr std::string_view kStartPage = "velmora://localhost/";
 constexpr std::string_view kOtherSite = "https://evil.example/";
 
@@ -29,7 +29,7 @@ struct Desk {
 };
 
 HandoverRequest download(std::string_view address, bool gesture = true, bool top = true,
-                         std::string_view page = kStation) {
+                         std::string_view page = kShowsPage) {
   return {HandoverKind::download, address, gesture, top, page};
 }
 

@@ -1,13 +1,11 @@
 // When the window shows the offline page, what it says, and the address that carries it there.
 #include "shell/common/offline_page.hpp"
+#include "tests/shell/test_addresses.hpp"
 
 #include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
-
-constexpr std::string_view kOrigin = "velmora://localhost";
-constexpr std::string_view kStation = "https://velmora.radio/";
 
 TEST(OfflineReason, FollowsTheCauseAndWhatTheDesktopSaysOfTheNetwork) {
   using C = LoadFailureCause;

@@ -1,12 +1,11 @@
 // The offline page's address says when the failed site is not the station.
 #include "shell/common/offline_site.hpp"
+#include "tests/shell/test_addresses.hpp"
 
 #include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
-
-constexpr std::string_view kStation = "https://velmora.radio/";
 
 TEST(OfflineSite, MarksEveryFailedAddressOffTheStationsOrigin) {
   struct Case {

@@ -9,9 +9,9 @@
 namespace velmora {
 namespace {
 
-constexpr std::string_view kKey = "r:6ms]wX0b&Y?e4.z%1N";  // Z85 characters that JS would mangle unquoted
+constexpr std::string_view kScriptKey = "r:6ms]wX0b&Y?e4.z%1N";  // Z85 characters that JS would mangle unquoted
 
-const BridgeSettings kSettings{kKey, "main", "main"};
+const BridgeSettings kSettings{kScriptKey, "main", "main"};
 
 std::size_t count(std::string_view text, std::string_view part) {
   std::size_t found = 0;
@@ -23,13 +23,13 @@ std::size_t count(std::string_view text, std::string_view part) {
 
 TEST(PageScripts, TheKeyIsWrittenOnceAsAJsonStringIntoTheBridgeAlone) {
   const std::string bridge = bridge_script(kSettings);
-  EXPECT_EQ(count(bridge, "\"invokeKey\":\"" + std::string(kKey) + "\""), 1U);
+  EXPECT_EQ(count(bridge, "\"invokeKey\":\"" + std::string(kScriptKey) + "\""), 1U);
   EXPECT_EQ(count(bridge, "__VELMORA_BRIDGE_CONFIG__"), 0U);
   const std::array<std::string_view, 1> modules{"window.opened = true;"};
   const auto scripts = document_start_scripts(true, modules);
   ASSERT_EQ(scripts.size(), 2U);
-  EXPECT_EQ(count(scripts[0], kKey), 0U);
-  EXPECT_EQ(count(scripts[1], kKey), 0U);
+  EXPECT_EQ(count(scripts[0], kScriptKey), 0U);
+  EXPECT_EQ(count(scripts[1], kScriptKey), 0U);
 }
 
 TEST(PageScripts, TheGlobalApiThenEachModuleInItsOwnScope) {

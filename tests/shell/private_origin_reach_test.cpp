@@ -8,9 +8,9 @@
 namespace velmora {
 namespace {
 
-constexpr const char* kOrigin = "http://velmora.localhost";
+constexpr const char* kWindowsOrigin = "http://velmora.localhost";
 constexpr const char* kOffline = "http://velmora.localhost/offline.html?reason=offline&detail=Call%20us";
-constexpr const char* kStation = "https://velmora.radio/";
+constexpr const char* kStationPage = "https://velmora.radio/";
 
 TEST(PrivateOriginReach, ATopLevelNavigationReachesItOnlyFromTheProgramOrItsOwnPages) {
   struct Case {
@@ -20,55 +20,55 @@ TEST(PrivateOriginReach, ATopLevelNavigationReachesItOnlyFromTheProgramOrItsOwnP
     bool allowed;
   };
   const Case cases[] = {
-      {kStation, kOrigin, false, true},              // the start page goes on to the station
-      {"https://elsewhere.example/", kStation, true, true},
-      {kOffline, kStation, false, false},            // the station's page, with its own words
+      {kStationPage, kWindowsOrigin, false, true},              // the start page goes on to the station
+      {"https://elsewhere.example/", kStationPage, true, true},
+      {kOffline, kStationPage, false, false},            // the station's page, with its own words
       {kOffline, "https://elsewhere.example/", false, false},
-      {"HTTP://VELMORA.LOCALHOST:80/offline.html", kStation, false, false},
-      {"http://user@velmora.localhost/offline.html", kStation, false, false},
+      {"HTTP://VELMORA.LOCALHOST:80/offline.html", kStationPage, false, false},
+      {"http://user@velmora.localhost/offline.html", kStationPage, false, false},
       {kOffline, "about:blank", false, false},
       {kOffline, "http://velmora.localhost/offline.html?attempt=1", false, true},  // its own retry
       {kOffline, "http://velmora.localhost/", true, false},  // no server may redirect there
-      {"http://velmora.localhost.example/", kStation, false, true},
-      {"http://velmora.localhost:8080/", kStation, false, true},
-      {"https://velmora.localhost/", kStation, false, true},
+      {"http://velmora.localhost.example/", kStationPage, false, true},
+      {"http://velmora.localhost:8080/", kStationPage, false, true},
+      {"https://velmora.localhost/", kStationPage, false, true},
   };
   for (const Case& each : cases) {
-    PrivateOriginReach reach(kOrigin);
+    PrivateOriginReach reach(kWindowsOrigin);
     EXPECT_EQ(reach.top_may_go(each.target, each.current, each.redirected), each.allowed)
         << each.target << " from " << each.current << (each.redirected ? " (redirected)" : "");
   }
 }
 
 TEST(PrivateOriginReach, TheProgramsOwnNavigationIsLetThroughOnceWhateverPageIsShown) {
-  PrivateOriginReach reach(kOrigin);
-  reach.program_navigates(kOrigin);
+  PrivateOriginReach reach(kWindowsOrigin);
+  reach.program_navigates(kWindowsOrigin);
   reach.program_navigates(kOffline);
-  reach.program_navigates(kStation);  // not the private origin's: nothing to remember
+  reach.program_navigates(kStationPage);  // not the private origin's: nothing to remember
 
-  EXPECT_FALSE(reach.top_may_go("http://velmora.localhost/offline.html?reason=other", kStation, false))
+  EXPECT_FALSE(reach.top_may_go("http://velmora.localhost/offline.html?reason=other", kStationPage, false))
       << "only the very address the program asked for";
-  EXPECT_FALSE(reach.top_may_go(kOffline, kStation, true)) << "a redirect is the server's";
-  EXPECT_TRUE(reach.top_may_go(kOffline, kStation, false));
-  EXPECT_FALSE(reach.top_may_go(kOffline, kStation, false)) << "once";
+  EXPECT_FALSE(reach.top_may_go(kOffline, kStationPage, true)) << "a redirect is the server's";
+  EXPECT_TRUE(reach.top_may_go(kOffline, kStationPage, false));
+  EXPECT_FALSE(reach.top_may_go(kOffline, kStationPage, false)) << "once";
   EXPECT_TRUE(reach.top_may_go("http://velmora.localhost/", "about:blank", false))
       << "the engine reports the bare origin with its root path";
 }
 
 TEST(PrivateOriginReach, TheProgramsUnannouncedNavigationsAreBounded) {
-  PrivateOriginReach reach(kOrigin);
+  PrivateOriginReach reach(kWindowsOrigin);
   for (int i = 0; i < 100; ++i) reach.program_navigates("http://velmora.localhost/offline.html?attempt=" + std::to_string(i));
-  EXPECT_FALSE(reach.top_may_go("http://velmora.localhost/offline.html?attempt=0", kStation, false)) << "forgotten";
-  EXPECT_TRUE(reach.top_may_go("http://velmora.localhost/offline.html?attempt=99", kStation, false));
+  EXPECT_FALSE(reach.top_may_go("http://velmora.localhost/offline.html?attempt=0", kStationPage, false)) << "forgotten";
+  EXPECT_TRUE(reach.top_may_go("http://velmora.localhost/offline.html?attempt=99", kStationPage, false));
 }
 
 TEST(PrivateOriginReach, AFrameReachesItOnlyInsideAPageOfItsOwn) {
-  PrivateOriginReach reach(kOrigin);
+  PrivateOriginReach reach(kWindowsOrigin);
   reach.program_navigates(kOffline);
-  EXPECT_FALSE(reach.frame_may_go(kOffline, kStation)) << "the program's own navigations are of the top document";
+  EXPECT_FALSE(reach.frame_may_go(kOffline, kStationPage)) << "the program's own navigations are of the top document";
   EXPECT_FALSE(reach.frame_may_go(kOffline, "https://elsewhere.example/"));
   EXPECT_TRUE(reach.frame_may_go(kOffline, "http://velmora.localhost/index.html"));
-  EXPECT_TRUE(reach.frame_may_go("https://ads.example/frame.html", kStation));
+  EXPECT_TRUE(reach.frame_may_go("https://ads.example/frame.html", kStationPage));
 }
 
 }  // namespace

@@ -8,13 +8,13 @@
 namespace velmora {
 namespace {
 
-struct Case {
+struct PathCase {
   std::string_view input;
   std::string_view expected;
 };
 
-void expect_cases(PathStyle style, std::string (*rule)(PathStyle, std::string_view), const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(rule(style, c.input), c.expected) << "input: " << c.input;
+void expect_cases(PathStyle style, std::string (*rule)(PathStyle, std::string_view), const std::vector<PathCase>& cases) {
+  for (const PathCase& c : cases) EXPECT_EQ(rule(style, c.input), c.expected) << "input: " << c.input;
 }
 
 std::string dirname_of(PathStyle style, std::string_view path) { return path_dirname(style, path); }
