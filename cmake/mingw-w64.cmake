@@ -26,9 +26,10 @@ set(nlohmann_json_DIR "${CMAKE_CURRENT_LIST_DIR}/mingw-w64/nlohmann_json" CACHE 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Test programs (and gtest_discover_tests) run under Wine, quietly, in a prefix of their own
-# inside the build folder. Mono and Gecko are switched off so that a fresh prefix never offers
-# to download them.
+# inside the build folder, through a script that keeps CTest's pipes out of Wine's reach. Mono and
+# Gecko are switched off so that a fresh prefix never offers to download them.
 if(CMAKE_BINARY_DIR)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
+      env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+      bash ${CMAKE_CURRENT_LIST_DIR}/mingw-w64/run-under-wine.sh)
 endif()
