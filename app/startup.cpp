@@ -28,10 +28,11 @@ int run_application() {
   AppRegistrations registrations;
 
   // 2. The external opener, module "shell". It reads its entry of the module settings now and
-  //    compiles its open scope; settings it cannot use make the build fail.
+  //    compiles its open scope; settings it cannot use make the build fail. Its link interception
+  //    serves the station's pages.
   const AppConfig& config = app_config();
   try {
-    registrations.modules = make_app_module_registry(config.moduleSettings);
+    registrations.modules = make_app_module_registry(config.moduleSettings, make_system_opener(), kStationHost);
   } catch (const std::exception& failure) {
     return report_fatal(std::string(kRunFailedPrefix) + failure.what());
   }

@@ -96,8 +96,11 @@ Converted<std::int64_t> to_integer(const json& value, std::string_view expected,
                                    std::int64_t max) {
   const auto out_of_range = [&] { return Detail{"invalid value: " + describe(value) + ", expected " + std::string(expected)}; };
   if (value.is_number_unsigned()) {
+    // The JSON reader takes every non-negative whole number as unsigned: both ends still apply.
     const auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(max)) return out_of_range();
+    if (number > static_cast<std::uint64_t>(max) || (min > 0 && number < static_cast<std::uint64_t>(min))) {
+      return out_of_range();
+    }
     return static_cast<std::int64_t>(number);
   }
   if (value.is_number_integer()) {

@@ -7,7 +7,9 @@
 #include "bridge/opener/link_interception_js.hpp"
 #include "bridge/opener/windows_argument_quoting.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 #include <stdexcept>
 
@@ -21,17 +23,31 @@ bool selects_built_in_scope(const nlohmann::json& settings) {
   return settings.is_object() && settings.size() == 1 && settings.contains("open") && settings["open"] == true;
 }
 
+// The host goes in as a JavaScript string's content; a host name needs no escaping, and anything
+// else is refused rather than written into a script.
+std::string link_interception_script(std::string_view station_host) {
+  constexpr std::string_view kPlaceholder = "__VELMORA_STATION_HOST__";
+  const bool plain = std::all_of(station_host.begin(), station_host.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '[' || c == ']' || c == ':';
+  });
+  if (!plain) throw std::invalid_argument("the station's host is not a plain host name: " + std::string(station_host));
+  std::string script(embedded::link_interception_js);
+  const std::size_t at = script.find(kPlaceholder);
+  if (at == std::string::npos) throw std::logic_error("the link interception script lacks its station host");
+  return script.replace(at, kPlaceholder.size(), station_host);
+}
+
 }  // namespace
 
-ShellModule::ShellModule(const nlohmann::json& settings, SystemOpener opener)
-    : opener_(std::move(opener)) {
+ShellModule::ShellModule(const nlohmann::json& settings, SystemOpener opener, std::string_view station_host)
+    : opener_(std::move(opener)), page_script_(link_interception_script(station_host)) {
   if (!selects_built_in_scope(settings)) {
     throw std::invalid_argument("shell module settings must be {\"open\": true}, got " + settings.dump());
   }
   if (!opener_) throw std::invalid_argument("shell module needs a system opener");
 }
 
-std::string_view ShellModule::page_script() const { return embedded::link_interception_js; }
+std::string_view ShellModule::page_script() const { return page_script_; }
 
 bool ShellModule::handle(CommandCall& call, Responder& responder) {
   if (call.cmd == "open") {

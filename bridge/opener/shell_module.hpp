@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <string_view>
 
 namespace velmora {
@@ -15,8 +16,9 @@ namespace velmora {
 class ShellModule final : public CommandModule {
  public:
   // `settings` is the module's entry of the module settings; {"open": true} selects the built-in
-  // open scope. Throws std::invalid_argument for any other settings: none is defined.
-  ShellModule(const nlohmann::json& settings, SystemOpener opener);
+  // open scope. Throws std::invalid_argument for any other settings: none is defined. The link
+  // interception serves the https pages of `station_host` (none when it is empty).
+  ShellModule(const nlohmann::json& settings, SystemOpener opener, std::string_view station_host = {});
 
   [[nodiscard]] std::string_view name() const override { return "shell"; }
   bool handle(CommandCall& call, Responder& responder) override;
@@ -31,6 +33,7 @@ class ShellModule final : public CommandModule {
   OpenScope scope_;
   SystemOpener opener_;
   ChildProcessTable children_;
+  std::string page_script_;
 };
 
 }  // namespace velmora

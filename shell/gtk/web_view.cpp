@@ -28,6 +28,11 @@ GObjectPtr<WebKitSettings> settings_for(const WindowConfig& window) {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   // Sound is the point of the program: a stream on the station's page starts without a click.
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
+  // A script's window.open without a click then reaches the "create" signal, where the hand-over
+  // rule refuses it with its line on standard error, instead of the engine dropping it unheard.
+  // Nothing more opens: "create" never returns a view.
+  // https://webkitgtk.org/reference/webkit2gtk/stable/property.Settings.javascript-can-open-windows-automatically.html
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
   if (window.userAgent) {
     webkit_settings_set_user_agent(settings.get(), window.userAgent->c_str());
   }

@@ -213,27 +213,28 @@ TEST(Responder, SettlesAtMostOnceAcrossCopies) {
   EXPECT_TRUE(copy.settled());
 }
 
+// The bound holds for the text as sent, the ellipsis of a cut text included.
 TEST(Responder, FailureTextsStayShortWhateverTheyQuote) {
+  constexpr std::size_t kept = kMaxFailureTextBytes - 3;  // room for "…", three bytes
+  const auto cyrillic = [](std::size_t bytes) {
+    std::string text;
+    while (text.size() + 2 <= bytes) text += "ж";
+    return text;
+  };
   const std::vector<std::pair<std::string, std::string>> cases{
       {"short", "short"},
       {std::string(kMaxFailureTextBytes, 'a'), std::string(kMaxFailureTextBytes, 'a')},
-      {std::string(kMaxFailureTextBytes + 1, 'a'), std::string(kMaxFailureTextBytes, 'a') + "…"},
-      {"x" + std::string(kMaxFailureTextBytes, 'b'), "x" + std::string(kMaxFailureTextBytes - 1, 'b') + "…"},
-      {"x" + [&] {
-         std::string many;
-         while (many.size() < kMaxFailureTextBytes) many += "ж";
-         return many;
-       }(),
-       "x" + [&] {
-         std::string kept;
-         while (kept.size() + 1 + 2 <= kMaxFailureTextBytes) kept += "ж";
-         return kept;
-       }() + "…"},
+      {std::string(kMaxFailureTextBytes + 1, 'a'), std::string(kept, 'a') + "…"},
+      {"x" + std::string(kMaxFailureTextBytes, 'b'), "x" + std::string(kept - 1, 'b') + "…"},
+      // A cut that would split a two-byte letter keeps the letter out.
+      {"x" + cyrillic(kMaxFailureTextBytes), "x" + cyrillic(kept - 1) + "…"},
   };
   for (const auto& [text, expected] : cases) {
     Settlements settlements;
     settlements.responder().reject_text(text);
-    EXPECT_EQ(std::get<json>(settlements.only().value), expected) << text.size();
+    const auto sent = std::get<json>(settlements.only().value).get<std::string>();
+    EXPECT_EQ(sent, expected) << text.size();
+    EXPECT_LE(sent.size(), kMaxFailureTextBytes);
   }
 }
 

@@ -12,53 +12,56 @@ class FakeElement {
     this.tagName = tag;
     this.parentElement = parent;
     Object.assign(this, props);
-    this.listeners = [];
   }
   matches(selector) { return selector === 'a' && this.tagName === 'a'; }
-  addEventListener(type, listener, capture) { this.listeners.push({ type, listener, capture: !!capture }); }
 }
 
-// Loads the script into a fresh page and returns what a test needs to drive it.
-function load({ readyState = 'complete', withBody = true } = {}) {
+const STATION = 'radio.example';
+
+// Loads the script into a fresh document at `address` and returns what a test needs to drive it.
+function load({ address = `https://${STATION}:8443/live` } = {}) {
   const calls = [];  // plain copies: objects made inside the page's realm compare unequal otherwise
   const windowListeners = [];
-  const body = withBody ? new FakeElement('body') : null;
-  const document = { readyState, querySelector: (s) => (s === 'body' ? body : null) };
+  const url = new URL(address);
   const window = {
     __VELMORA_INTERNALS__: { invoke: (cmd, args) => { calls.push(JSON.parse(JSON.stringify({ cmd, args }))); return Promise.resolve(null); } },
     addEventListener: (type, listener, capture) => windowListeners.push({ type, listener, capture: !!capture }),
   };
-  const context = vm.createContext({ window, document, Node: { ELEMENT_NODE: 1 } });
-  vm.runInContext(source, context);
-  const click = (target) => {
-    const event = { target, prevented: false, preventDefault() { this.prevented = true; } };
-    for (const { type, listener } of body.listeners) if (type === 'click') listener(event);
-    return event;
+  const location = { protocol: url.protocol, hostname: url.hostname };
+  const context = vm.createContext({ window, location, Node: { ELEMENT_NODE: 1 } });
+  vm.runInContext(source.replace('__VELMORA_STATION_HOST__', STATION), context);
+  // The click as the window's listeners get it, after the page's listeners on the way had their say.
+  const click = (target, { preventedOnTheWay = false } = {}) => {
+    const event = { target, defaultPrevented: preventedOnTheWay, preventDefault() { this.defaultPrevented = true; } };
+    for (const { type, listener } of windowListeners) if (type === 'click') listener(event);
+    return { prevented: event.defaultPrevented };
   };
-  return { calls, body, window, windowListeners, context, click };
+  return { calls, window, windowListeners, context, click, body: new FakeElement('body') };
 }
 
 test('defines no global names', () => {
   const { context } = load();
-  assert.deepEqual(Object.keys(context).sort(), ['Node', 'document', 'window']);
+  assert.deepEqual(Object.keys(context).sort(), ['Node', 'location', 'window']);
 });
 
-test('attaches one bubbling click listener to the body once the document is ready', () => {
-  const { body, windowListeners } = load({ readyState: 'interactive' });
-  assert.deepEqual(body.listeners.map((l) => [l.type, l.capture]), [['click', false]]);
-  assert.equal(windowListeners.length, 0);
+test('listens to clicks on the window, bubbling, from the start of the document', () => {
+  const { windowListeners } = load();
+  assert.deepEqual(windowListeners.map((l) => [l.type, l.capture]), [['click', false]]);
 });
 
-test('while loading, waits for DOMContentLoaded on the window in the capture phase', () => {
-  const { body, windowListeners } = load({ readyState: 'loading' });
-  assert.equal(body.listeners.length, 0);
-  assert.deepEqual(windowListeners.map((l) => [l.type, l.capture]), [['DOMContentLoaded', true]]);
-  windowListeners[0].listener();
-  assert.equal(body.listeners.length, 1);
+test('on every page but the station\'s it leaves clicks to the engine', () => {
+  for (const address of ['https://partner.example/', 'http://radio.example/', 'velmora://localhost/',
+    'https://radio.example.evil.example/', 'https://sub.radio.example/']) {
+    const { windowListeners } = load({ address });
+    assert.equal(windowListeners.length, 0, address);
+  }
 });
 
-test('without a body it attaches nothing', () => {
-  assert.doesNotThrow(() => load({ withBody: false }));
+test('a click the page cancelled on its way opens nothing', () => {
+  const { calls, body, click } = load();
+  const link = new FakeElement('a', { href: 'https://example.org/a', target: '_blank' }, body);
+  click(link, { preventedOnTheWay: true });
+  assert.deepEqual(calls, []);
 });
 
 const cases = [

@@ -246,6 +246,16 @@ TEST(OpenModule, KnowsItsProcessCommandsAndNothingElse) {
   EXPECT_NE(module.page_script().find("plugin:shell|open"), std::string_view::npos);
 }
 
+TEST(OpenModule, WritesTheStationsHostIntoItsLinkInterceptionAndNothingElse) {
+  RecordingOpener recorder;
+  const ShellModule module({{"open", true}}, recorder.opener(), "radio.example");
+  EXPECT_NE(module.page_script().find("'radio.example'"), std::string_view::npos);
+  EXPECT_EQ(module.page_script().find("__VELMORA_STATION_HOST__"), std::string_view::npos);
+  for (const char* host : {"x'+alert(1)+'", "a b", "a\\b", "host\n"}) {
+    EXPECT_THROW(ShellModule({{"open", true}}, recorder.opener(), host), std::invalid_argument) << host;
+  }
+}
+
 TEST(OpenModule, TakesOnlyTheSettingsThatSelectTheBuiltInScope) {
   RecordingOpener recorder;
   for (const json& settings : {json(nullptr), json::object(), json{{"open", false}}, json{{"open", "^https://.*"}},

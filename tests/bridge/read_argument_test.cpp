@@ -1,6 +1,7 @@
 // read_argument's order of checks and its optional arguments, beyond what greet and open show.
 #include "bridge/dispatch/read_argument.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -118,6 +119,19 @@ TEST(ReadArgument, IntegersAreWholeNumbersInRange) {
            {json("7"), "invalid type: a string, expected u32"},
            {json(true), "invalid type: boolean `true`, expected u32"}}) {
     EXPECT_EQ(failure_of(read(value)), prefix + detail) << value.dump();
+  }
+}
+
+// The JSON reader keeps non-negative numbers as unsigned ones; the minimum holds for them too.
+TEST(ReadArgument, AMinimumAboveZeroHoldsForEveryKindOfNumber) {
+  const auto read = [](json value) {
+    return read_integer_argument(call_of("new", json{{"width", std::move(value)}}), "width", Presence::required,
+                                 "a width from 1 to 9", 1, 9);
+  };
+  EXPECT_EQ(value_of(read(json::parse("1"))), 1);
+  for (const char* text : {"0", "0.0", "-0", "-1"}) {
+    EXPECT_THAT(failure_of(read(json::parse(text))), testing::EndsWith(", expected a width from 1 to 9")) << text;
+    EXPECT_THAT(failure_of(read(json::parse(text))), testing::HasSubstr("invalid value: ")) << text;
   }
 }
 

@@ -269,14 +269,15 @@ def module_acl(ctx):
 @case
 def blank_links(ctx):
     """Clicks on target="_blank" links: https reaches the default handler through the real launch,
-    "tel:" with digits does too, "tel:+…" opens nothing; the page stays where it was."""
+    "tel:" with digits does too, "tel:+…" opens nothing; a click the page cancelled itself, on the
+    link or in a router on the document, opens nothing; the page stays where it was."""
     run = ctx.run("links.html")
     record = install_recorder(run)
     run.start()
     ready = run.station.wait_report("ready", LOAD)[0]
     run.window()
     scale = ready.get("scale") or 1
-    for count, link in enumerate(["tel-plus", "tel", "web"], start=1):
+    for count, link in enumerate(["tel-plus", "tel", "web", "cancelled", "routed"], start=1):
         spot = ready["rects"][link]
         run.click(round(spot["x"] * scale), round(spot["y"] * scale))
         clicked = run.station.wait_report("clicked", LOAD, count=count)[-1]
@@ -284,8 +285,11 @@ def blank_links(ctx):
         check(clicked["prevented"], f"the click on {link} was not cancelled")
         check(clicked["token"] == ready["token"] and clicked["at"] == STATION,
               f"after the click on {link} the window shows {clicked['at']} (a new page or another address)")
-    # "tel:+…" was clicked first: had it been handed on, it would be among these.
-    opened = wait_recorded(record, 2)
+    # "tel:+…" was clicked first: had it been handed on, it would be among these. The cancelled
+    # clicks came last; give a hand-over of theirs time to show.
+    wait_recorded(record, 2)
+    time.sleep(2)
+    opened = recorded(record)
     check(opened == ["tel:5550002", "https://localhost:47443/elsewhere?from=link"],
           f"the default handler received {opened}")
     check("/elsewhere" not in run.station.paths(), "the web view itself followed the link")
@@ -853,6 +857,8 @@ def downloads(ctx):
               f"the default handler received {opened}")
         refusals = [line for line in run.log().splitlines() if line.startswith("velmora: refused to hand")]
         check(any("no user gesture" in line for line in refusals), f"no refusal for want of a gesture: {refusals}")
+        check(any("the new window" in line and "partner?scripted" in line and "no user gesture" in line
+                  for line in refusals), f"no line for the scripted window.open: {refusals}")
         check(any("a frame started it" in line for line in refusals), f"no refusal of the frame's download: {refusals}")
         saved = [str(path) for path in run.dir.rglob("velmora-*") if path.name.startswith(
             ("velmora-blob", "velmora-data", "velmora-link", "velmora-scripted", "velmora-ad", "velmora-attachment"))]
