@@ -32,6 +32,9 @@ struct CommandCall {
   std::optional<std::string> top_page_address;
   std::string window_label;
   std::string webview_label;
+  // The calling document's name, unique for the run, when the transport names each document,
+  // frames' included; empty when it knows only that the web view's top-level document called.
+  std::string document;
   // The permission entries that allowed a module command; filled in by the dispatcher, and
   // valid as long as the permission table that produced them.
   std::vector<const PermissionEntry*> permissions;

@@ -37,8 +37,9 @@ std::string_view bytes_at(GVariant* tuple, gsize index, GVariantPtr& holder) {
 
 // The message's members stay in its own buffer; the envelope only points into it.
 struct ReceivedCall {
-  GVariantPtr key, cmd, origin, url, top_origin, top_url, options, payload;
+  GVariantPtr key, cmd, origin, url, top_origin, top_url, options, payload, document_name;
   CallEnvelope envelope;
+  std::string_view document;
   FrameReport frame;
   FrameReport top;
 };
@@ -63,6 +64,7 @@ ReceivedCall read_message(GVariant* parameters) {
   const bool bytes = g_variant_get_boolean(GVariantPtr(g_variant_get_child_value(parameters, 9)).get());
   call.envelope.encoding = bytes ? PayloadEncoding::bytes : PayloadEncoding::json;
   call.envelope.payload = bytes_at(parameters, 10, call.payload);
+  call.document = text_at(parameters, 11, call.document_name);
   return call;
 }
 
@@ -159,6 +161,7 @@ void CallChannel::handle(WebKitWebView* view, WebKitUserMessage* message, const 
   }
   // Every document carries the bridge, frames included: the page around the caller counts too.
   std::get<CommandCall>(opened).top_page_address = calling_page_address(received.top);
+  std::get<CommandCall>(opened).document = received.document;
   bridge_.dispatch_call(std::get<CommandCall>(opened),
                         Responder([pending](const Reply& reply) { pending->reply(reply); }));
 }

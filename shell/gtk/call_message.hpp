@@ -5,10 +5,25 @@ namespace velmora {
 
 // Web process to view, with a reply: (invoke key, command name, the calling document's origin as
 // the engine reports it, its address, the top-level document's origin and address, callback id, error id, options JSON text or nothing,
-// whether the payload is raw bytes, the payload: JSON text or the bytes). The command name
-// travels as bytes, so that it arrives exactly as the page wrote it, even with a NUL inside.
+// whether the payload is raw bytes, the payload: JSON text or the bytes, the calling document's
+// name). The command name travels as bytes, so that it arrives exactly as the page wrote it, even
+// with a NUL inside.
 inline constexpr char kCallMessageName[] = "velmora-call";
-inline constexpr char kCallMessageType[] = "(sayssssuumsbay)";
+inline constexpr char kCallMessageType[] = "(sayssssuumsbays)";
+
+// Web process to view, no reply: a document began, before any script of it ran: (its name, whether
+// it is the top-level document, the name of the document its frame showed before or ""). A
+// document's name is unique for the run: the web process's id and a count of its documents. The
+// messages of one web process arrive in the order sent, so a call always comes after its
+// document's message, and a frame's next document's message after the calls of the one before.
+inline constexpr char kDocumentMessageName[] = "velmora-document";
+inline constexpr char kDocumentMessageType[] = "(sbs)";
+
+// View to web process, no reply: hand an event to one document: (its name, the event's JSON
+// text), given to the dispatcher of the document's main world only while the frame still shows
+// that document.
+inline constexpr char kEventMessageName[] = "velmora-event";
+inline constexpr char kEventMessageType[] = "(ss)";
 
 // The reply: (ReplyKind as a byte, the body). A call the host drops gets no reply at all; the
 // engine then answers the web process with an error of its own, which the bridge takes as
@@ -17,7 +32,8 @@ inline constexpr char kReplyMessageName[] = "velmora-reply";
 inline constexpr char kReplyMessageType[] = "(yay)";
 
 // The context's initialization data for the extension: (the bridge script, settings in place;
-// the desktop entry that the engine's media player reports, the application's identifier).
-inline constexpr char kExtensionDataType[] = "(ss)";
+// the desktop entry that the engine's media player reports, the application's identifier; the
+// body of the function that hands a document one event, with its parameter `message`).
+inline constexpr char kExtensionDataType[] = "(sss)";
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 // https://webkitgtk.org/reference/webkit2gtk/stable/method.WebView.call_async_javascript_function.html
 #include "shell/gtk/gtk_event_sink.hpp"
 
+#include "shell/gtk/call_message.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/modules/event/deliver_event_js.hpp"
 
@@ -33,6 +34,20 @@ void GtkEventSink::deliver(std::string_view webview_label, std::string_view mess
   webkit_web_view_call_async_javascript_function(
       record->view, embedded::deliver_event_js.data(), static_cast<gssize>(embedded::deliver_event_js.size()),
       g_variant_dict_end(&arguments), nullptr, "velmora-event", nullptr, finished, nullptr);
+}
+
+void GtkEventSink::deliver_to(const DocumentId& document, std::string_view message) {
+  // The event module's documents are named by the extension's calls; a top-level document the
+  // extension never named has no listener of its own to hand to.
+  if (document.name.starts_with('#')) return deliver(document.webview_label, message);
+  const GtkWindowRecord* record = windows_->find(document.webview_label);
+  if (record == nullptr || record->view == nullptr) return;
+  const std::string text(message);
+  // https://webkitgtk.org/reference/webkit2gtk/stable/method.WebView.send_message_to_page.html
+  webkit_web_view_send_message_to_page(
+      record->view,
+      webkit_user_message_new(kEventMessageName, g_variant_new(kEventMessageType, document.name.c_str(), text.c_str())),
+      nullptr, nullptr, nullptr);
 }
 
 }  // namespace velmora

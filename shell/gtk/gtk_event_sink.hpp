@@ -1,4 +1,4 @@
-// The event module's sink on WebKitGTK: calls the page's dispatcher with the event as an argument.
+// The event module's sink on WebKitGTK: calls a document's dispatcher with the event as an argument.
 #pragma once
 
 #include "shell/gtk/gtk_window_list.hpp"
@@ -13,6 +13,8 @@ class GtkEventSink final : public EventSink {
   explicit GtkEventSink(std::shared_ptr<const GtkWindowList> windows) : windows_(std::move(windows)) {}
 
   void deliver(std::string_view webview_label, std::string_view message) override;
+  // Through the web process extension, which hands the event to that document alone.
+  void deliver_to(const DocumentId& document, std::string_view message) override;
 
  private:
   std::shared_ptr<const GtkWindowList> windows_;

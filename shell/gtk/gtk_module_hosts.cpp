@@ -1,11 +1,13 @@
 // Wiring the GTK hosts to the standard modules and to the shell's windows.
 #include "shell/gtk/gtk_module_hosts.hpp"
 
+#include "shell/gtk/call_message.hpp"
 #include "shell/gtk/gtk_event_sink.hpp"
 #include "shell/gtk/gtk_window_host.hpp"
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace velmora {
@@ -15,6 +17,22 @@ struct TrackedView {
   std::string label;
   std::shared_ptr<PageDocuments> documents;
 };
+
+// The extension's word that a document began: the frame's document before it, or at the top the
+// page before it, is gone with what it held. https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.user-message-received.html
+gboolean on_document_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (std::string_view(webkit_user_message_get_name(message)) != kDocumentMessageName) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kDocumentMessageType))) {
+    const char* name = nullptr;
+    gboolean top_level = FALSE;
+    const char* replaced = nullptr;
+    g_variant_get(parameters, "(&sb&s)", &name, &top_level, &replaced);
+    const auto& tracked = *static_cast<TrackedView*>(data);
+    tracked.documents->document_began(tracked.label, name, top_level != FALSE, replaced);
+  }
+  return TRUE;
+}
 
 // The listeners and images belonged to the old document, whose scripts are gone with it.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -56,6 +74,12 @@ GtkModuleHosts make_gtk_module_hosts() {
 void track_window(const GtkModuleHosts& hosts, GtkWindowRecord record) {
   auto* tracked = new TrackedView{record.label, hosts.standard.documents};
   g_signal_connect_data(record.view, "load-changed", G_CALLBACK(on_load_changed), tracked,
+                        +[](gpointer data, GClosure*) { delete static_cast<TrackedView*>(data); },
+                        GConnectFlags{});
+  // The commit is reported before the new document's message: its web process sends both, in
+  // this order, and a web process's messages arrive in order.
+  auto* beginning = new TrackedView{record.label, hosts.standard.documents};
+  g_signal_connect_data(record.view, "user-message-received", G_CALLBACK(on_document_message), beginning,
                         +[](gpointer data, GClosure*) { delete static_cast<TrackedView*>(data); },
                         GConnectFlags{});
   // The list is shared with the hosts and outlives every window, so a plain pointer is enough.

@@ -5,8 +5,10 @@
 #include "shell/gtk/call_message.hpp"
 #include "shell/gtk/station_trust.hpp"
 #include "shell/gtk/test_hooks.hpp"
+#include "shell/modules/event/deliver_event_js.hpp"
 
 #include <memory>
+#include <string>
 
 namespace velmora {
 namespace {
@@ -87,7 +89,8 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
   // Set before the first web view exists, so every web process starts with them.
   webkit_web_context_set_web_extensions_directory(context.get(), extension_folder.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      context.get(), g_variant_new(kExtensionDataType, bridge_script.c_str(), desktop_entry.c_str()));
+      context.get(), g_variant_new(kExtensionDataType, bridge_script.c_str(), desktop_entry.c_str(),
+                                  std::string(embedded::deliver_event_js).c_str()));
   trust_station_certificate(context.get());
   return context;
 }

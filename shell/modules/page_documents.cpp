@@ -1,29 +1,78 @@
-// Counting each web view's documents and telling the modules when one goes.
+// Following each web view's documents and telling the modules when one goes.
 #include "shell/modules/page_documents.hpp"
 
+#include "bridge/dispatch/command_failure.hpp"
+
+#include <algorithm>
 #include <utility>
 
 namespace velmora {
+namespace {
+
+std::string unnamed_document(std::uint64_t serial) { return "#" + std::to_string(serial); }
+
+}  // namespace
 
 void PageDocuments::on_document_gone(Forget forget) { forgets_.push_back(std::move(forget)); }
 
-void PageDocuments::document_gone(std::string_view webview_label) {
-  const auto found = gone_counts_.find(webview_label);
-  if (found == gone_counts_.end()) {
-    gone_counts_.emplace(std::string(webview_label), 1);
-  } else {
-    ++found->second;
-  }
-  for (const Forget& forget : forgets_) forget(webview_label);
+void PageDocuments::forget(const DocumentId& document) const {
+  for (const Forget& forget : forgets_) forget(document);
 }
 
-DocumentId PageDocuments::current(std::string_view webview_label) const {
-  const auto found = gone_counts_.find(webview_label);
-  return {std::string(webview_label), found == gone_counts_.end() ? 0 : found->second};
+void PageDocuments::document_gone(std::string_view webview_label) {
+  auto found = webviews_.find(webview_label);
+  if (found == webviews_.end()) found = webviews_.emplace(std::string(webview_label), Webview{}).first;
+  Webview gone = std::exchange(found->second, Webview{found->second.top_level_serial + 1, {}, {}});
+  const std::string label(webview_label);
+  forget({label, unnamed_document(gone.top_level_serial)});
+  if (!gone.named_top_level.empty()) forget({label, gone.named_top_level});
+  for (const std::string& frame : gone.named_frames) forget({label, frame});
+}
+
+void PageDocuments::document_began(std::string_view webview_label, std::string_view name, bool top_level,
+                                   std::string_view replaced) {
+  if (name.empty()) return;
+  if (top_level) {
+    // Normally the commit has taken the old page's documents already; this catches any left.
+    document_gone(webview_label);
+    webviews_.find(webview_label)->second.named_top_level = std::string(name);
+    return;
+  }
+  auto found = webviews_.find(webview_label);
+  if (found == webviews_.end()) found = webviews_.emplace(std::string(webview_label), Webview{}).first;
+  std::vector<std::string>& frames = found->second.named_frames;
+  const std::string label(webview_label);
+  if (!replaced.empty()) {
+    if (const auto old = std::find(frames.begin(), frames.end(), replaced); old != frames.end()) {
+      frames.erase(old);
+      forget({label, std::string(replaced)});
+    }
+  }
+  if (frames.size() >= kMaxNamedDocumentsPerWebview) {
+    const std::string oldest = std::move(frames.front());
+    frames.erase(frames.begin());
+    forget({label, oldest});
+  }
+  frames.emplace_back(name);
+}
+
+DocumentId PageDocuments::caller(const CommandCall& call) const {
+  const auto found = webviews_.find(call.webview_label);
+  if (call.document.empty()) {
+    return DocumentId{call.webview_label, unnamed_document(found == webviews_.end() ? 0 : found->second.top_level_serial)};
+  }
+  DocumentId document{call.webview_label, call.document};
+  if (!is_current(document)) throw CommandFailure(std::string(kCallerGoneText));
+  return document;
 }
 
 bool PageDocuments::is_current(const DocumentId& document) const {
-  return current(document.webview_label).serial == document.serial;
+  const auto found = webviews_.find(document.webview_label);
+  if (found == webviews_.end()) return document.name == unnamed_document(0);
+  const Webview& shown = found->second;
+  if (document.name.starts_with('#')) return document.name == unnamed_document(shown.top_level_serial);
+  return document.name == shown.named_top_level ||
+         std::find(shown.named_frames.begin(), shown.named_frames.end(), document.name) != shown.named_frames.end();
 }
 
 }  // namespace velmora

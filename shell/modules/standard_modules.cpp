@@ -23,15 +23,15 @@ ModuleRegistry register_shell_modules(const AppContext& context, const StandardM
   // Images are made by "image" and released by "resources": one table for both.
   auto resources = std::make_shared<ResourceTable>(kHeldImagesBudget);
   // What a document held goes with it: its listeners and its images.
-  hosts.documents->on_document_gone([events = hosts.events](std::string_view label) { events->forget_webview(label); });
-  hosts.documents->on_document_gone([resources](std::string_view label) { resources->forget_owner(label); });
+  hosts.documents->on_document_gone([events = hosts.events](const DocumentId& gone) { events->forget_document(gone); });
+  hosts.documents->on_document_gone([resources](const DocumentId& gone) { resources->forget_owner(gone); });
   ModuleRegistry registry;
   registry.add(std::make_shared<PathModule>(context.config.identifier, host_path_platform()));
-  registry.add(std::make_shared<EventModule>(hosts.events));
+  registry.add(std::make_shared<EventModule>(hosts.events, hosts.documents));
   registry.add(std::make_shared<WindowModule>(hosts.windows));
   registry.add(std::make_shared<WebviewModule>());
   registry.add(std::make_shared<AppModule>(context.package_info));
-  registry.add(std::make_shared<ResourcesModule>(resources));
+  registry.add(std::make_shared<ResourcesModule>(resources, hosts.documents));
   registry.add(std::make_shared<ImageModule>(resources, *hosts.dropped_files, hosts.documents, hosts.post_to_main_thread));
   registry.add(std::make_shared<MenuModule>());
   registry.add_all(std::move(app_modules));

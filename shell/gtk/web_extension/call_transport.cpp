@@ -15,6 +15,10 @@
 // nothing but the bridge's closure, so a page can send only through the bridge, which always
 // carries the run's key; the view checks the key anyway, before it reads anything else.
 //
+// Each document gets a name, unique for the run, that travels with its calls; the view learns of
+// each document as it begins, before any of its calls, and hands events to a document by its name,
+// so nothing a document asked for is charged or delivered to the one that follows it.
+//
 // The extension also names our desktop entry for the engine's media player (media_player_entry).
 //
 // https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/class.WebExtension.html
@@ -29,16 +33,22 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace velmora {
 namespace {
 
 WebKitWebExtension* extension = nullptr;
 std::string* bridge_script = nullptr;
+std::string* deliver_event_body = nullptr;
+// On a frame: the name of the document it shows now.
+constexpr char kDocumentNameKey[] = "velmora-document";
 // The top-level document's origin, kept on its page: a frame's call is judged by it as well.
 constexpr char kTopOriginKey[] = "velmora-top-origin";
 
@@ -49,12 +59,24 @@ struct DocumentCaller {
   guint64 page_id = 0;
   GWeakRef frame;
   std::string origin;
+  std::string name;
 };
+
+// The documents whose bridge still lives, by name, for the events the view hands to one of them.
+std::map<std::string, DocumentCaller*, std::less<>>* callers_by_name = nullptr;
 
 void forget_caller(gpointer data) {
   auto* caller = static_cast<DocumentCaller*>(data);
+  callers_by_name->erase(caller->name);
   g_weak_ref_clear(&caller->frame);
   delete caller;
+}
+
+// This process's id keeps names apart from those of the view's other web processes (a new one
+// after a fault, or one for another site).
+std::string next_document_name() {
+  static std::uint64_t documents = 0;
+  return std::to_string(getpid()) + "." + std::to_string(++documents);
 }
 
 std::string text_of(JSCValue* value) {
@@ -210,6 +232,7 @@ void post(GPtrArray* arguments, gpointer data) {
         g_variant_new_maybe(G_VARIANT_TYPE_STRING, has_options ? g_variant_new_string(options.c_str()) : nullptr),
         g_variant_new_boolean(bytes ? TRUE : FALSE),
         payload,
+        g_variant_new_string(caller->name.c_str()),
     };
     WebKitUserMessage* message =
         webkit_user_message_new(kCallMessageName, g_variant_new_tuple(children, G_N_ELEMENTS(children)));
@@ -235,9 +258,20 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
     caller->page_id = webkit_web_page_get_id(page);
     g_weak_ref_init(&caller->frame, frame);
     caller->origin = jsc_value_is_string(origin) ? text_of(origin) : "null";
-    if (webkit_frame_is_main_frame(frame)) {
+    caller->name = next_document_name();
+    const bool top_level = webkit_frame_is_main_frame(frame) != FALSE;
+    if (top_level) {
       g_object_set_data_full(G_OBJECT(page), kTopOriginKey, g_strdup(caller->origin.c_str()), g_free);
     }
+    const auto* before = static_cast<const char*>(g_object_get_data(G_OBJECT(frame), kDocumentNameKey));
+    const std::string replaced = before != nullptr ? before : "";
+    g_object_set_data_full(G_OBJECT(frame), kDocumentNameKey, g_strdup(caller->name.c_str()), g_free);
+    (*callers_by_name)[caller->name] = caller;
+    webkit_web_page_send_message_to_view(
+        page,
+        webkit_user_message_new(kDocumentMessageName, g_variant_new(kDocumentMessageType, caller->name.c_str(),
+                                                                    top_level ? TRUE : FALSE, replaced.c_str())),
+        nullptr, nullptr, nullptr);
 
     JSCValue* transport = jsc_value_new_object(context, nullptr, nullptr);
     JSCValue* post_function = jsc_value_new_function_variadic(
@@ -267,6 +301,50 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
   }
 }
 
+// An event for one document: handed to its main world's dispatcher, as a value, only while its
+// frame still shows it; for a document that is gone it is dropped.
+void deliver_event(GVariant* parameters) {
+  const char* name = nullptr;
+  const char* message = nullptr;
+  g_variant_get(parameters, "(&s&s)", &name, &message);
+  const auto found = callers_by_name->find(std::string_view(name));
+  if (found == callers_by_name->end()) return;
+  auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&found->second->frame));
+  if (frame == nullptr) return;
+  const auto* shown = static_cast<const char*>(g_object_get_data(G_OBJECT(frame), kDocumentNameKey));
+  if (shown != nullptr && std::string_view(shown) == name) {
+    JSCContext* context = webkit_frame_get_js_context(frame);
+    const std::string source = "(function (message) {\n" + *deliver_event_body + "\n})";
+    JSCValue* function = jsc_context_evaluate_with_source_uri(context, source.data(), static_cast<gssize>(source.size()),
+                                                              "velmora://deliver-event.js", 1);
+    if (jsc_value_is_function(function)) {
+      JSCValue* result = jsc_value_function_call(function, G_TYPE_STRING, message, G_TYPE_NONE);
+      g_clear_object(&result);
+    }
+    g_clear_object(&function);
+    jsc_context_clear_exception(context);
+    g_object_unref(context);
+  }
+  g_object_unref(frame);
+}
+
+gboolean on_message_from_view(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
+  if (std::string_view(webkit_user_message_get_name(message)) != kEventMessageName) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  try {
+    if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kEventMessageType))) {
+      deliver_event(parameters);
+    }
+  } catch (...) {
+    // Nothing may unwind into the engine; the event is lost.
+  }
+  return TRUE;
+}
+
+void listen_to_view(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "user-message-received", G_CALLBACK(on_message_from_view), nullptr);
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -279,9 +357,13 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   }
   const char* script = nullptr;
   const char* desktop_entry = nullptr;
-  g_variant_get(user_data, "(&s&s)", &script, &desktop_entry);
+  const char* deliver_event = nullptr;
+  g_variant_get(user_data, "(&s&s&s)", &script, &desktop_entry, &deliver_event);
   velmora::extension = extension;
   velmora::bridge_script = new std::string(script);
+  velmora::deliver_event_body = new std::string(deliver_event);
+  velmora::callers_by_name = new std::map<std::string, velmora::DocumentCaller*, std::less<>>();
+  g_signal_connect(extension, "page-created", G_CALLBACK(velmora::listen_to_view), nullptr);
   velmora::report_media_player_desktop_entry(desktop_entry);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(velmora::give_document_its_bridge), nullptr);

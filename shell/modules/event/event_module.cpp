@@ -33,8 +33,10 @@ nlohmann::json payload(const CommandCall& call) {
 
 }  // namespace
 
-EventModule::EventModule(std::shared_ptr<EventRouter> router) : router_(std::move(router)) {
+EventModule::EventModule(std::shared_ptr<EventRouter> router, std::shared_ptr<const PageDocuments> documents)
+    : router_(std::move(router)), documents_(std::move(documents)) {
   if (!router_) throw std::invalid_argument("the event module needs a router");
+  if (!documents_) throw std::invalid_argument("the event module needs the record of documents");
 }
 
 std::string_view EventModule::page_script() const { return embedded::event_listeners_js; }
@@ -57,18 +59,20 @@ bool EventModule::handle(CommandCall& call, Responder& responder) {
 void EventModule::listen(const CommandCall& call, Responder& responder) {
   std::string event = event_name(call);
   const std::uint64_t handler = id_argument(call, "handler");
-  if (router_->listener_count(call.webview_label) >= kMaxListenersPerDocument) {
+  DocumentId document = documents_->caller(call);
+  if (router_->listener_count(document) >= kMaxListenersPerDocument) {
     throw CommandFailure("too many event listeners: this page holds " + std::to_string(kMaxListenersPerDocument) +
                          ", the most a page may; stop listening to events no longer needed");
   }
-  const ListenerPlace place{call.window_label, call.webview_label};
+  const ListenerPlace place{call.window_label, std::move(document)};
   responder.resolve(router_->listen(place, std::move(event), handler));
 }
 
 // Removing a listener that is already gone is no failure: the page's wish holds either way.
 void EventModule::unlisten(const CommandCall& call, Responder& responder) {
   const std::string event = event_name(call);
-  router_->unlisten(call.webview_label, event, id_argument(call, "event_id"));
+  const std::uint64_t id = id_argument(call, "event_id");
+  router_->unlisten(documents_->caller(call), event, id);
   responder.resolve(nullptr);
 }
 

@@ -15,7 +15,8 @@ inline constexpr std::size_t kMaxListenersPerDocument = 1024;
 
 class EventModule final : public CommandModule {
  public:
-  explicit EventModule(std::shared_ptr<EventRouter> router);
+  // `documents` names the document that calls: a listener is its document's, frames' each their own.
+  EventModule(std::shared_ptr<EventRouter> router, std::shared_ptr<const PageDocuments> documents);
 
   [[nodiscard]] std::string_view name() const override { return "event"; }
   bool handle(CommandCall& call, Responder& responder) override;
@@ -29,6 +30,7 @@ class EventModule final : public CommandModule {
   void emit(const CommandCall& call, Responder& responder, bool to_target);
 
   std::shared_ptr<EventRouter> router_;
+  std::shared_ptr<const PageDocuments> documents_;
 };
 
 }  // namespace velmora

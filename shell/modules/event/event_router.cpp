@@ -17,9 +17,9 @@ std::uint64_t EventRouter::listen(const ListenerPlace& place, std::string event,
   return id;
 }
 
-bool EventRouter::unlisten(std::string_view webview_label, std::string_view event, std::uint64_t id) {
+bool EventRouter::unlisten(const DocumentId& document, std::string_view event, std::uint64_t id) {
   const auto found = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) {
-    return l.id == id && l.event == event && l.place.webview_label == webview_label;
+    return l.id == id && l.event == event && l.place.document == document;
   });
   if (found == listeners_.end()) return false;
   listeners_.erase(found);
@@ -40,26 +40,26 @@ void EventRouter::emit_to(std::string_view target, std::string_view event, const
   const std::vector<Listener> listeners = listeners_;
   for (const Listener& listener : listeners) {
     if (listener.event == event &&
-        (listener.place.window_label == target || listener.place.webview_label == target)) {
+        (listener.place.window_label == target || listener.place.document.webview_label == target)) {
       deliver(listener, payload);
     }
   }
 }
 
-void EventRouter::forget_webview(std::string_view webview_label) {
-  std::erase_if(listeners_, [&](const Listener& l) { return l.place.webview_label == webview_label; });
+void EventRouter::forget_document(const DocumentId& document) {
+  std::erase_if(listeners_, [&](const Listener& l) { return l.place.document == document; });
 }
 
-std::size_t EventRouter::listener_count(std::string_view webview_label) const {
+std::size_t EventRouter::listener_count(const DocumentId& document) const {
   return static_cast<std::size_t>(
-      std::count_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.place.webview_label == webview_label; }));
+      std::count_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.place.document == document; }));
 }
 
 void EventRouter::deliver(const Listener& listener, const nlohmann::json& payload) {
   const nlohmann::json message = {{"event", listener.event}, {"handler", listener.handler}, {"payload", payload}};
   // Invalid UTF-8 in a payload cannot come from a page (its JSON was decoded), but a host-made
   // payload such as a dropped file's name may hold any bytes: replace them rather than throw.
-  sink_->deliver(listener.place.webview_label, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  sink_->deliver_to(listener.place.document, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace velmora

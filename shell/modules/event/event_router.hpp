@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/modules/event/event_sink.hpp"
+#include "shell/modules/page_documents.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -13,10 +14,10 @@
 
 namespace velmora {
 
-// Where a listener lives: the page of one web view inside one window.
+// Where a listener lives: one document (a page, or a frame of it) of a web view inside a window.
 struct ListenerPlace {
   std::string window_label;
-  std::string webview_label;
+  DocumentId document;
 };
 
 class EventRouter {
@@ -27,9 +28,9 @@ class EventRouter {
   // listener's id, unique for the run. The name must already be valid (is_valid_event_name).
   std::uint64_t listen(const ListenerPlace& place, std::string event, std::uint64_t handler);
 
-  // Removes the listener `id` when it belongs to that web view's page and to `event`; a page
-  // cannot remove another page's listeners. Returns whether one was removed.
-  bool unlisten(std::string_view webview_label, std::string_view event, std::uint64_t id);
+  // Removes the listener `id` when it belongs to that document and to `event`; a document
+  // cannot remove another's listeners. Returns whether one was removed.
+  bool unlisten(const DocumentId& document, std::string_view event, std::uint64_t id);
 
   // To every listener of `event`.
   void emit(std::string_view event, const nlohmann::json& payload);
@@ -37,13 +38,13 @@ class EventRouter {
   // To the listeners of `event` whose window label or web-view label is `target`.
   void emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload);
 
-  // A web view shows a new document (or is gone): its old page's listeners go with it.
-  void forget_webview(std::string_view webview_label);
+  // The document is gone: its listeners go with it.
+  void forget_document(const DocumentId& document);
 
   [[nodiscard]] std::size_t listener_count() const { return listeners_.size(); }
 
-  // The listeners that web view's document holds.
-  [[nodiscard]] std::size_t listener_count(std::string_view webview_label) const;
+  // The listeners the document holds.
+  [[nodiscard]] std::size_t listener_count(const DocumentId& document) const;
 
  private:
   struct Listener {

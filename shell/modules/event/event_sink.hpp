@@ -1,6 +1,8 @@
 // What the "event" module needs from a window shell backend: a way to hand one event to a page.
 #pragma once
 
+#include "shell/modules/page_documents.hpp"
+
 #include <string_view>
 
 namespace velmora {
@@ -16,6 +18,12 @@ class EventSink {
   // into script source. No web view with that label, or a page that is gone: the event is dropped
   // quietly, since nobody listens there any more.
   virtual void deliver(std::string_view webview_label, std::string_view message) = 0;
+
+  // Hands `message` to that document alone, as deliver() does; a document that is gone gets
+  // nothing. A backend that names no documents has only the web view's top-level one to hand to.
+  virtual void deliver_to(const DocumentId& document, std::string_view message) {
+    deliver(document.webview_label, message);
+  }
 };
 
 }  // namespace velmora

@@ -57,7 +57,7 @@ struct ImageModule::Shared {
   // The decoded picture goes to the document that asked, if it is still there.
   ResourceTable::Id hold(const DocumentId& owner, RgbaImage pixels) const {
     if (!documents->is_current(owner)) throw CommandFailure("the page that asked for this image is gone");
-    return resources->add(owner.webview_label, std::make_shared<const HeldImage>(std::move(pixels)));
+    return resources->add(owner, std::make_shared<const HeldImage>(std::move(pixels)));
   }
 };
 
@@ -131,7 +131,7 @@ bool ImageModule::handle(CommandCall& call, Responder& responder) {
 // the helper thread it keeps the window answering. The room is what the document may still
 // hold when it asks; the table checks again when the picture arrives.
 void ImageModule::decode_and_hold(const CommandCall& call, Responder& responder, std::function<RawBytes()> read) {
-  DocumentId owner = shared_->documents->current(call.webview_label);
+  DocumentId owner = shared_->documents->caller(call);
   const std::size_t room = shared_->resources->room(owner.webview_label);
   if (!worker_) {
     DecodeOutcome outcome = decode_outcome(read, room);
@@ -171,13 +171,13 @@ ResourceTable::Id ImageModule::make_from_rgba(const CommandCall& call) {
     throw CommandFailure("rgba holds " + std::to_string(rgba.size()) + " bytes, but a " + std::to_string(width) + " x " +
                          std::to_string(height) + " image needs " + std::to_string(needed) + " (4 a pixel)");
   }
-  return shared_->hold(shared_->documents->current(call.webview_label),
+  return shared_->hold(shared_->documents->caller(call),
                        {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), std::move(rgba)});
 }
 
 std::shared_ptr<const HeldImage> ImageModule::held(const CommandCall& call) const {
   const ResourceTable::Id id = read_resource_id(call);
-  auto image = std::dynamic_pointer_cast<const HeldImage>(shared_->resources->get(call.webview_label, id));
+  auto image = std::dynamic_pointer_cast<const HeldImage>(shared_->resources->get(shared_->documents->caller(call), id));
   if (!image) throw CommandFailure("resource id " + std::to_string(id) + " is not an image");
   return image;
 }

@@ -14,14 +14,18 @@ ResourceTable::Id read_resource_id(const CommandCall& call) {
       call, "rid", Presence::required, "a resource id", 1, std::numeric_limits<ResourceTable::Id>::max())));
 }
 
-ResourcesModule::ResourcesModule(std::shared_ptr<ResourceTable> resources) : resources_(std::move(resources)) {
+ResourcesModule::ResourcesModule(std::shared_ptr<ResourceTable> resources,
+                                 std::shared_ptr<const PageDocuments> documents)
+    : resources_(std::move(resources)), documents_(std::move(documents)) {
   if (!resources_) throw std::invalid_argument("resources module needs the resource table");
+  if (!documents_) throw std::invalid_argument("resources module needs the record of documents");
 }
 
 bool ResourcesModule::handle(CommandCall& call, Responder& responder) {
   if (call.cmd != "close") return false;
   answer_call(responder, [&] {
-    resources_->close(call.webview_label, read_resource_id(call));
+    const ResourceTable::Id id = read_resource_id(call);
+    resources_->close(documents_->caller(call), id);
     responder.resolve(nullptr);
   });
   return true;

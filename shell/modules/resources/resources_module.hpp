@@ -15,13 +15,15 @@ namespace velmora {
 class ResourcesModule final : public CommandModule {
  public:
   // `resources` is the table the image module fills; both modules share it for the whole run.
-  explicit ResourcesModule(std::shared_ptr<ResourceTable> resources);
+  // `documents` names the document that calls.
+  ResourcesModule(std::shared_ptr<ResourceTable> resources, std::shared_ptr<const PageDocuments> documents);
 
   [[nodiscard]] std::string_view name() const override { return "resources"; }
   bool handle(CommandCall& call, Responder& responder) override;
 
  private:
   std::shared_ptr<ResourceTable> resources_;
+  std::shared_ptr<const PageDocuments> documents_;
 };
 
 }  // namespace velmora

@@ -19,26 +19,38 @@ using nlohmann::json;
 struct Delivery {
   std::string webview;
   json message;
+  std::string document;
 };
 
 struct RecordingSink final : EventSink {
   std::vector<Delivery> deliveries;
   void deliver(std::string_view webview_label, std::string_view message) override {
-    deliveries.push_back({std::string(webview_label), json::parse(message)});
+    deliveries.push_back({std::string(webview_label), json::parse(message), {}});
+  }
+  void deliver_to(const DocumentId& document, std::string_view message) override {
+    deliveries.push_back({document.webview_label, json::parse(message), document.name});
   }
 };
 
 struct Fixture {
   std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
   std::shared_ptr<EventRouter> router = std::make_shared<EventRouter>(sink);
-  EventModule module{router};
+  std::shared_ptr<PageDocuments> documents = [this] {
+    auto made = std::make_shared<PageDocuments>();
+    made->on_document_gone([router = router](const DocumentId& gone) { router->forget_document(gone); });
+    return made;
+  }();
+  EventModule module{router, documents};
 
-  Reply call(std::string cmd, json args, std::string label = "main") {
+  // `document` names the calling document as a transport that names documents does; empty for
+  // one that knows only the web view's top-level document.
+  Reply call(std::string cmd, json args, std::string label = "main", std::string document = {}) {
     CommandCall call;
     call.cmd = std::move(cmd);
     call.payload = std::move(args);
     call.window_label = label;
     call.webview_label = label;
+    call.document = std::move(document);
     Settlements settled;
     Responder responder = settled.responder();
     EXPECT_TRUE(module.handle(call, responder));
@@ -91,10 +103,55 @@ TEST(EventModule, EmitReachesEveryListenerOfTheNameAndEmitToOnlyTheTarget) {
 TEST(EventModule, ANewDocumentForgetsTheOldOnesListeners) {
   Fixture f;
   f.call("listen", {{"event", "song"}, {"handler", 1}}, "main");
-  f.router->forget_webview("main");
+  f.documents->document_gone("main");
   f.call("emit", {{"event", "song"}});
   EXPECT_TRUE(f.sink->deliveries.empty());
   EXPECT_EQ(f.router->listener_count(), 0u);
+}
+
+// Documents as the Linux extension names them: the page "p1" with the frame "f1", which then shows
+// "f2"; then the next page "p2". Each is its own document: its listeners, its cap, its events.
+TEST(EventModule, EachDocumentFramesIncludedHoldsItsOwnListeners) {
+  Fixture f;
+  f.documents->document_began("main", "p1", true, "");
+  f.documents->document_began("main", "f1", false, "");
+  const json page_id = value_of(f.call("listen", {{"event", "song"}, {"handler", 1}}, "main", "p1"));
+  const json frame_id = value_of(f.call("listen", {{"event", "song"}, {"handler", 1}}, "main", "f1"));
+  // A frame can neither remove the page's listener nor fill the page's cap.
+  f.call("unlisten", {{"event", "song"}, {"event_id", page_id}}, "main", "f1");
+  for (std::size_t handler = 2; handler <= kMaxListenersPerDocument; ++handler) {
+    ASSERT_TRUE(value_of(f.call("listen", {{"event", "news"}, {"handler", handler}}, "main", "f1")).is_number());
+  }
+  EXPECT_TRUE(value_of(f.call("listen", {{"event", "news"}, {"handler", 2}}, "main", "p1")).is_number());
+
+  f.call("emit", {{"event", "song"}});
+  ASSERT_EQ(f.sink->deliveries.size(), 2u);
+  EXPECT_EQ(f.sink->deliveries[0].document, "p1");
+  EXPECT_EQ(f.sink->deliveries[1].document, "f1");
+
+  // The frame shows another document: its listeners go, the page's stay.
+  f.documents->document_began("main", "f2", false, "f1");
+  EXPECT_EQ(f.router->listener_count(DocumentId{"main", "f1"}), 0u);
+  EXPECT_EQ(f.router->listener_count(DocumentId{"main", "p1"}), 2u);
+  EXPECT_EQ(value_of(f.call("unlisten", {{"event", "song"}, {"event_id", frame_id}}, "main", "f2")), nullptr);
+  EXPECT_EQ(f.router->listener_count(DocumentId{"main", "p1"}), 2u);
+}
+
+// A listen still on its way when the next page committed is not charged to that page: its events
+// would reach a document that never asked for them.
+TEST(EventModule, ACallOfADocumentThatIsGoneIsChargedToNoOne) {
+  Fixture f;
+  f.documents->document_began("main", "p1", true, "");
+  f.documents->document_began("main", "f1", false, "");
+  f.documents->document_gone("main");  // the commit of the next page
+  for (const char* late : {"p1", "f1"}) {
+    EXPECT_EQ(rejection_of(f.call("listen", {{"event", "velmora://drag-drop"}, {"handler", 1}}, "main", late)),
+              kCallerGoneText);
+  }
+  f.documents->document_began("main", "p2", true, "");
+  EXPECT_EQ(rejection_of(f.call("listen", {{"event", "song"}, {"handler", 1}}, "main", "p1")), kCallerGoneText);
+  EXPECT_EQ(f.router->listener_count(), 0u);
+  EXPECT_TRUE(value_of(f.call("listen", {{"event", "song"}, {"handler", 1}}, "main", "p2")).is_number());
 }
 
 TEST(EventModule, CapsTheNameAndTheListenersOfOneDocument) {
@@ -112,7 +169,7 @@ TEST(EventModule, CapsTheNameAndTheListenersOfOneDocument) {
   EXPECT_EQ(full.rfind("too many event listeners: this page holds 1024", 0), 0u) << full;
   // Another document has a budget of its own, and a new document in this web view starts afresh.
   EXPECT_TRUE(value_of(f.call("listen", {{"event", "song"}, {"handler", 1}}, "other")).is_number());
-  f.router->forget_webview("main");
+  f.documents->document_gone("main");
   EXPECT_TRUE(value_of(f.call("listen", {{"event", "song"}, {"handler", 1}})).is_number());
 }
 

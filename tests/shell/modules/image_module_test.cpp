@@ -28,8 +28,8 @@ struct Modules {
   ResourcesModule resources;
 
   explicit Modules(std::size_t budget = kHeldImagesBudget, PostToMainThread post = {})
-      : table(std::make_shared<ResourceTable>(budget)), image(table, dropped, documents, std::move(post)), resources(table) {
-    documents->on_document_gone([table = table](std::string_view label) { table->forget_owner(label); });
+      : table(std::make_shared<ResourceTable>(budget)), image(table, dropped, documents, std::move(post)), resources(table, documents) {
+    documents->on_document_gone([table = table](const DocumentId& gone) { table->forget_owner(gone); });
   }
 };
 
@@ -207,6 +207,36 @@ TEST(ImageModule, ImagesBelongToTheDocumentThatMadeThem) {
   EXPECT_EQ(rejection_of(call_module(modules.image, "size", json{{"rid", mine}}, std::nullopt, "main")), unknown);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(value_of(call_module(modules.image, "new", one_pixel, std::nullopt, "main")).is_number());
   EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", theirs}}, std::nullopt, "other")), (json{{"width", 1}, {"height", 1}}));
+}
+
+// Documents as the Linux extension names them: the page "p1" and its frame "f1". A picture is its
+// document's alone; the page's budget holds for all its documents together, and a frame's
+// pictures go when the frame shows another document.
+TEST(ImageModule, APictureBelongsToItsDocumentAndAFramesGoWithIt) {
+  Modules modules(16);
+  modules.documents->document_began("main", "p1", true, "");
+  modules.documents->document_began("main", "f1", false, "");
+  const json one_pixel{{"rgba", std::vector<std::uint8_t>(4, 9)}, {"width", 1}, {"height", 1}};
+  const auto make = [&](const char* document) {
+    return call_module(modules.image, "new", one_pixel, std::nullopt, "main", document);
+  };
+  const json pages = value_of(make("p1"));
+  const json frames = value_of(make("f1"));
+  const std::string unknown = "resource id " + pages.dump() + " is not held (closed, or never made)";
+  EXPECT_EQ(rejection_of(call_module(modules.resources, "close", json{{"rid", pages}}, std::nullopt, "main", "f1")), unknown);
+  EXPECT_EQ(rejection_of(call_module(modules.image, "size", json{{"rid", pages}}, std::nullopt, "main", "f1")), unknown);
+  EXPECT_TRUE(value_of(make("p1")).is_number());
+  EXPECT_TRUE(value_of(make("f1")).is_number());
+  EXPECT_TRUE(rejection_of(make("p1")).starts_with("too much held")) << "a frame's pictures count for its page";
+
+  modules.documents->document_began("main", "f2", false, "f1");
+  EXPECT_EQ(modules.table->held_bytes("main"), 8u);
+  EXPECT_EQ(rejection_of(call_module(modules.image, "size", json{{"rid", frames}}, std::nullopt, "main", "f2")),
+            "resource id " + frames.dump() + " is not held (closed, or never made)");
+  EXPECT_EQ(rejection_of(make("f1")), kCallerGoneText);
+  EXPECT_TRUE(value_of(make("p1")).is_number());
+  EXPECT_EQ(value_of(call_module(modules.image, "size", json{{"rid", pages}}, std::nullopt, "main", "p1")),
+            (json{{"width", 1}, {"height", 1}}));
 }
 
 TEST(ImageModule, DecodesOffTheMainThreadAndSettlesOnItOnce) {

@@ -13,17 +13,20 @@
 
 namespace velmora::testing {
 
-// The reply to `command` with `payload` (and `options`) from the page of the web view `webview`; a
-// reply that says "no settlement" when the module did not recognise the command or did not settle
-// exactly once, so the test fails on the mismatch.
+// The reply to `command` with `payload` (and `options`) from the page of the web view `webview`
+// (from its document `document`, for a transport that names documents); a reply that says "no
+// settlement" when the module did not recognise the command or did not settle exactly once, so
+// the test fails on the mismatch.
 inline Reply call_module(CommandModule& module, std::string command, Payload payload = nlohmann::json::object(),
-                         std::optional<nlohmann::json> options = std::nullopt, std::string webview = "main") {
+                         std::optional<nlohmann::json> options = std::nullopt, std::string webview = "main",
+                         std::string document = {}) {
   CommandCall call;
   call.cmd = std::move(command);
   call.payload = std::move(payload);
   call.options = std::move(options);
   call.window_label = "main";
   call.webview_label = std::move(webview);
+  call.document = std::move(document);
   Settlements settlements;
   Responder responder = settlements.responder();
   const bool recognised = module.handle(call, responder);
