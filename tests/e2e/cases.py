@@ -929,6 +929,121 @@ def offline_other_site(ctx):
     check(len(offline) == 1, f"the page tried again by itself: {[p['href'] for p in offline]}")
 
 
+# --- the station developers' reference as a contract -----------------------------------------------
+
+DOCS = Path(__file__).resolve().parents[2] / "docs"
+
+
+def reference_examples():
+    """The examples of docs/page-commands.md that state their answer, `await <call>; // <JSON>`: those
+    "on Linux" with them, those "on Windows" without."""
+    examples = []
+    for block in re.findall(r"```js\n(.*?)```", (DOCS / "page-commands.md").read_text(), re.S):
+        for line in block.splitlines():
+            found = re.match(r"\s*(?:const \w+ = )?await (.+?);\s*// (.+?)\s*$", line)
+            if not found or found[2].endswith(" on Windows"):
+                continue
+            try:
+                value = json.loads(found[2].removesuffix(" on Linux"))
+            except ValueError:
+                continue  # a comment in words
+            examples.append({"code": found[1], "value": value})
+    return examples
+
+
+ERROR = " ✗ "
+ANSWER = " → "
+NOT_HELD = r"resource id \d+ is not held \(closed, or never made\)"
+# What each button of docs/example-station.html must write: its label, then the answer (→) or the
+# rejection (✗) its label and the reference promise, as a pattern for the rest of the line. Opening
+# an address may meet the hand-over budget, which the page's run of buttons exhausts quickly.
+EXAMPLE_BUTTONS = {
+    'greet("Ada")': ANSWER + re.escape('"Hello, Ada! You\'ve been greeted from C++!"'),
+    'core.invoke("greet", {})': ERROR + re.escape("invalid args `name` for command `greet`: command greet missing required key name"),
+    "app.getName()": ANSWER + '"Velmora Radio"',
+    "app.getVersion()": ANSWER + r'"\d+\.\d+\.\d+"',
+    "app.getShellVersion()": ANSWER + r'"\d+\.\d+\.\d+"',
+    'core.invoke("plugin:app|name")': ANSWER + '"Velmora Radio"',
+    "a refused command: window|set_title": ERROR + re.escape("Command plugin:window|set_title not allowed by ACL"),
+    'resolveDirectory("app_cache", "covers")': ANSWER + r'"/.+/qz\.velmora\.radio/covers"',
+    'resolveDirectory("app_cache", "../../../etc")': ERROR + re.escape("path ../../../etc leads out of the app_cache folder"),
+    'resolveDirectory("Audio")': ERROR + re.escape("unknown directory Audio: expected one of audio, ") + ".*app_log",
+    'resolve("/srv", "music", "../covers")': ANSWER + '"/srv/covers"',
+    'normalize("a//b/../c/.")': ANSWER + '"a/c"',
+    'join("covers", "2024", "front.png")': ANSWER + '"covers/2024/front.png"',
+    'dirname("/music/live/")': ANSWER + '"/music"',
+    'dirname("C:/music/live")': ANSWER + '"C:/music"',
+    'basename("/music/set.ogg", ".ogg")': ANSWER + '"set"',
+    'extname("set.tar.gz")': ANSWER + '".gz"',
+    'isAbsolute("/music")': ANSWER + "true",
+    "fromRgba(one red pixel)": ANSWER + r"\d+",
+    "fromBytes(a PNG made here)": ANSWER + r"\d+",
+    "fromBytes(a 4096 x 4096 PNG)": ANSWER + r"\d+",
+    "fromRgba(4096 x 4096 pixels)": ANSWER + r"\d+",
+    "fromBytes(not a picture)": ERROR + re.escape("unsupported image format: expected PNG or ICO"),
+    "size() of the last": ANSWER + r'\{"(width|height)":4096,"(width|height)":4096\}',
+    "rgba() of the last": ANSWER + re.escape("ArrayBuffer of 67108864 bytes [200, 200, 200, 200,"),
+    "close() of the last": ANSWER + "null",
+    "close() it again": ERROR + NOT_HELD,
+    "fromPath(a file never dropped)": ERROR + re.escape("refused to read /etc/hostname: pages may read only files the user dropped on the window in this run"),
+    'title("elsewhere")': ERROR + re.escape("window not found: no window has the label `elsewhere`"),
+    "title()": ANSWER + '"' + WINDOW_TITLE + '"',
+    "toggleMaximize()": ANSWER + "null",
+    'listen("now-playing")': ANSWER + '"listening"',
+    'emit("now-playing", {title: "Ода"})': ANSWER + "null",
+    'emitTo("main", "now-playing", null)': ANSWER + "null",
+    'once("ready") then emit("ready")': ANSWER + "null",
+    "stop listening": ANSWER + "(null|undefined)",
+    'emit("bad name!")': ERROR + re.escape("invalid args `event` for command `emit`: event names may hold only letters"),
+    'shell.open("https://example.org/schedule")': f"({ANSWER}null|{ERROR}.+)",
+    'shell.open("mailto:studio@example.org?subject=Request")': f"({ANSWER}null|{ERROR}.+)",
+    'shell.open("tel:+15550100") (refused)': ERROR + re.escape("Scoped command argument at position 0 was found"),
+    'shell.open("file:///etc/passwd") (refused)': ERROR + re.escape("Scoped command argument at position 0 was found"),
+    'shell.open("https://example.org/", "nosuch")': ERROR + re.escape("invalid args `with` for command `open`: unknown program nosuch"),
+    "shell|execute (refused)": ERROR + re.escape("Command plugin:shell|execute not allowed by ACL"),
+    "arguments of 17 MiB of text": ERROR + r"Command greet refused: its arguments hold \d+ bytes, more than the limit of 16777216",
+    "arguments nested 200 deep": ERROR + re.escape("Command greet refused: its arguments nest deeper than the limit of 128 levels"),
+    "an array as the whole arguments (sent as bytes)": ERROR + re.escape("invalid args `name` for command `greet`: command greet expected a value for key name but the IPC call used a bytes payload"),
+    "fromBytes(17 MiB)": ERROR + re.escape("invalid args `bytes` for command `from_bytes`: invalid length 17825792, expected at most 16777216 bytes"),
+}
+# The window's other queries each answer: a value, never a rejection.
+WINDOW_QUERY = re.compile(r"\w+\(\)" + ANSWER + ".+")
+
+
+@case
+def the_reference_holds(ctx):
+    """Every example of docs/page-commands.md that states its answer gives that answer in the real
+    program, and every button of docs/example-station.html writes the answer its label promises."""
+    run = ctx.run("reference-examples.html")
+    install_recorder(run)
+    examples = reference_examples()
+    check(len(examples) >= 10, f"too few examples found in the reference: {examples}")
+    run.station.publish("/reference-examples.json", examples)
+    page = (DOCS / "example-station.html").read_text()
+    runner = '<script src="/fixtures/probe.js"></script><script src="/fixtures/press-every-button.js"></script>'
+    run.station.publish("/example-station.html", page.replace("</body>", runner + "</body>"), "text/html; charset=utf-8")
+    run.start()
+
+    report = run.station.wait_report("examples", LOAD)[0]
+    check("error" not in report, f"the page failed: {report.get('error')}")
+    wrong = [f"{example['code']}: the reference says {example['value']!r}, the program gave {outcome}"
+             for example, outcome in zip(examples, report["results"])
+             if outcome.get("state") != "resolved" or outcome.get("value") != example["value"]]
+    check(not wrong, "\n".join(wrong))
+
+    buttons = run.station.wait_report("buttons", LOAD * 2)[0]
+    check("error" not in buttons, f"the example page failed: {buttons.get('error')}")
+    pressed = {b["label"]: b["line"] for b in buttons["pressed"]}
+    unknown = [label for label in pressed if label not in EXAMPLE_BUTTONS and not (
+        label.endswith("()") and WINDOW_QUERY.fullmatch(pressed[label]))]
+    check(not unknown, f"buttons this test does not know, or window queries that failed: "
+                       f"{[(label, pressed[label]) for label in unknown]}")
+    wrong = [f"{label}: expected {pattern!r}, wrote {pressed.get(label)!r}" for label, pattern in EXAMPLE_BUTTONS.items()
+             if label not in pressed or not re.fullmatch(re.escape(label) + pattern + ".*", pressed[label], re.S)]
+    check(not wrong, "\n".join(wrong))
+    check(re.fullmatch(r"\d+\.\d+\.\d+", buttons["shellVersion"]), f"the page shows the version {buttons['shellVersion']!r}")
+
+
 # --- the window shell's modules ----------------------------------------------------------------------
 
 

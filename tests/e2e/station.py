@@ -65,8 +65,10 @@ class Station:
                     raise TimeoutError(f"no request for {path} within {timeout}s; requests: {self.requests}")
                 self.cond.wait(left)
 
-    def publish(self, path, value):
-        self.documents[path] = json.dumps(value).encode()
+    def publish(self, path, value, kind="application/json"):
+        """Serves `value` at `path`: as JSON, or, with another `kind`, as the text it is."""
+        body = json.dumps(value).encode() if kind == "application/json" else value.encode()
+        self.documents[path] = (body, kind)
 
     def paths(self):
         with self.cond:
@@ -191,7 +193,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             self.station.root_gate.wait(30)
             return self._file(self.station.fixtures / self.station.root)
         if path in self.station.documents:
-            return self._send(200, self.station.documents[path], "application/json")
+            return self._send(200, *self.station.documents[path])
         if path.startswith("/fixtures/"):
             return self._file(self.station.fixtures / path[len("/fixtures/"):])
         if path.startswith("/media/") and self.station.media_dir:

@@ -1,0 +1,38 @@
+// The station developers' reference states the program's own values and texts as the code has
+// them: a small tool prints them from the code's constants (and the path module's own rejection),
+// and each must stand in the reference, in the sentence or table cell that states it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+
+const facts = JSON.parse(execFileSync(process.env.REFERENCE_FACTS_TOOL, { encoding: 'utf8' }));
+const reference = readFileSync(process.env.REFERENCE_MD, 'utf8').replace(/\s*\n\s*/g, ' ');
+
+const thousands = (n) => n.toLocaleString('en-US');
+const WORDS = { 3: 'three', 4: 'four', 10: 'ten' };
+
+const statements = {
+  'the shell version': `semantic-version text (now \`"${facts.shellVersion}"\`)`,
+  'the name': `Answers the program's name, \`"${facts.name}"\``,
+  'the version': `semantic-version text, \`"${facts.version}"\``,
+  "the window's title": `the window's title, \`"${facts.windowTitle}"\``,
+  'the name limit': `its name holds {n} bytes, more than the limit of ${facts.commandNameBytes}`,
+  'the JSON limit': `its arguments hold {n} bytes, more than the limit of ${facts.jsonBytes}`,
+  'the bytes limit': `more than the limit of ${facts.rawBytes}`,
+  'the nesting limit': `nest deeper than the limit of ${facts.nestingLevels} levels`,
+  'the length of rejection texts': `No rejection text is longer than ${thousands(facts.failureTextBytes)} bytes`,
+  'the listeners of a document': `this page holds ${facts.listenersPerDocument}, the most a page may`,
+  'the pixels of a picture': `at most ${facts.imagePixels} pixels (4096 x 4096) and ${facts.imageSide} on a side`,
+  'the size of an encoded file': `image file too large: {n} bytes; at most ${facts.encodedImageBytes}`,
+  'what a page holds': `of the ${facts.heldBytes} bytes a page may hold are left`,
+  'the decodes at once': `At most ${facts.decodesAtOnce} pictures are decoded at once`,
+  'the hand-over budget': `at most ${facts.handovers} hand-overs in any ${WORDS[facts.handoverSeconds]} seconds`,
+  'the call of a document that is gone': `\`${facts.callerGoneText}\``,
+  'the unknown directory': `\`${facts.unknownDirectoryText}\``,
+};
+
+test('the reference states every value and text as the code has it', () => {
+  const missing = Object.entries(statements).filter(([, text]) => !reference.includes(text.replace(/\s*\n\s*/g, ' ')));
+  assert.deepEqual(missing, [], 'statements the reference lacks or states otherwise');
+});
