@@ -988,6 +988,7 @@ EXAMPLE_BUTTONS = {
     "fromPath(a file never dropped)": ERROR + re.escape("refused to read /etc/hostname: pages may read only files the user dropped on the window in this run"),
     'title("elsewhere")': ERROR + re.escape("window not found: no window has the label `elsewhere`"),
     "title()": ANSWER + '"' + WINDOW_TITLE + '"',
+    "monitorFromPoint(10, 10)": ANSWER + r'\{"name":.+\}',
     "toggleMaximize()": ANSWER + "null",
     'listen("now-playing")': ANSWER + '"listening"',
     'emit("now-playing", {title: "Ода"})': ANSWER + "null",
