@@ -908,6 +908,28 @@ def another_site_frames_the_station(ctx):
 
 
 @case
+def another_sites_links(ctx):
+    """On another site's page a click on a link to a new tab is not intercepted (the opener is not
+    that site's to call, so nothing is refused); the engine's new-window request reaches the
+    hand-over rule, which hands the clicked address to the browser. The window stays."""
+    run = ctx.run("to-foreign.html")
+    record = install_recorder(run)
+    other = f"http://127.0.0.1:{run.station.http_port}/fixtures/foreign-links.html"
+    run.station.publish("/foreign.json", {"next": other})
+    run.start()
+    ready = run.station.wait_report("ready", LOAD)[0]
+    run.window()
+    scale = ready.get("scale") or 1
+    run.click(round(ready["link"]["x"] * scale), round(ready["link"]["y"] * scale))
+    clicked = run.station.wait_report("clicked", LOAD)[0]
+    check(not clicked["prevented"], "the click was cancelled on another site's page")
+    check(clicked["refusals"] == [], f"the page got refusals: {clicked['refusals']}")
+    check(clicked["at"] == other, f"after the click the window shows {clicked['at']}")
+    opened = wait_recorded(record, 1)
+    check(opened == [STATION + "elsewhere?from=another-site"], f"the default handler received {opened}")
+
+
+@case
 def offline_other_site(ctx):
     """A site other than the station that cannot be reached: the offline page names that site, not
     the station, and tries it again only when the listener asks."""

@@ -42,14 +42,15 @@ TEST(PageDocuments, ACommitTakesThePageWithItsFramesAndANewPageTakesTheRest) {
   r.documents.document_began("main", "p1", true, "");
   r.documents.document_began("main", "f1", false, "");
   r.documents.document_began("other", "q1", true, "");
+  r.gone.clear();  // each first top-level document took the web view's unnamed one, "#0"
   r.documents.document_gone("main");
-  EXPECT_EQ(r.gone, (std::vector<std::string>{"main/#0", "main/p1", "main/f1"}));
+  EXPECT_EQ(r.gone, (std::vector<std::string>{"main/#1", "main/p1", "main/f1"}));
   EXPECT_THROW((void)r.documents.caller(call_from("p1")), CommandFailure);
   EXPECT_EQ(r.documents.caller(call_from("q1", "other")).name, "q1");
   r.gone.clear();
   // A new top-level document without a commit seen first: the old ones go all the same.
   r.documents.document_began("other", "q2", true, "");
-  EXPECT_EQ(r.gone, (std::vector<std::string>{"other/#0", "other/q1"}));
+  EXPECT_EQ(r.gone, (std::vector<std::string>{"other/#1", "other/q1"}));
 }
 
 // Frames removed without another document stay until their page goes, but no more of them than
