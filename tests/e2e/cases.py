@@ -737,7 +737,8 @@ def frames(ctx):
     """Each frame calls through its own bridge and is classified by its document's origin as the
     engine reports it: about:blank and srcdoc frames that the station made count as the station;
     a sandboxed frame (even one loaded from the station), a data: frame and another site's frame
-    are refused by the table. "greet" answers in all of them."""
+    are refused by the table. "greet" answers in all of them. A same-site frame's picture is its
+    document's own: the page cannot reach it, and it goes when the frame loads another document."""
     station_calls = {"plugin:window|title": resolves(WINDOW_TITLE)}
     refused_calls = {"plugin:window|title": not_allowed("plugin:window|title")}
     calls = [{"label": "window title", "cmd": "plugin:window|title", "args": {}},
@@ -759,6 +760,12 @@ def frames(ctx):
                 failures.append(f"{frame}, {label}: expected it {expect.text}, got {outcome}")
     if not greeting("Ada")(report["viaApi"]):
         failures.append(f"greet through the global API object: {report['viaApi']}")
+    pictures = report["pictures"]
+    not_held = rejects(f"resource id {pictures['rid']} is not held (closed, or never made)")
+    for where, expect in (("inTheFrame", resolves({"width": 1, "height": 1})), ("inThePage", not_held),
+                          ("afterTheFrameReloaded", not_held)):
+        if not expect(pictures[where]):
+            failures.append(f"the frame's picture, {where}: expected it {expect.text}, got {pictures[where]}")
     check(not failures, "\n".join(failures))
 
 
