@@ -37,8 +37,8 @@ void GtkEventSink::deliver(std::string_view webview_label, std::string_view mess
 }
 
 void GtkEventSink::deliver_to(const DocumentId& document, std::string_view message) {
-  // The event module's documents are named by the extension's calls; a top-level document the
-  // extension never named has no listener of its own to hand to.
+  // Every call through the extension names its document; one without a name can only be the web
+  // view's top-level document, reached as deliver() reaches it.
   if (document.name.starts_with('#')) return deliver(document.webview_label, message);
   const GtkWindowRecord* record = windows_->find(document.webview_label);
   if (record == nullptr || record->view == nullptr) return;
