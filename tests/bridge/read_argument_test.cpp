@@ -130,8 +130,8 @@ TEST(ReadArgument, AMinimumAboveZeroHoldsForEveryKindOfNumber) {
   };
   EXPECT_EQ(value_of(read(json::parse("1"))), 1);
   for (const char* text : {"0", "0.0", "-0", "-1"}) {
-    EXPECT_THAT(failure_of(read(json::parse(text))), testing::EndsWith(", expected a width from 1 to 9")) << text;
-    EXPECT_THAT(failure_of(read(json::parse(text))), testing::HasSubstr("invalid value: ")) << text;
+    EXPECT_THAT(failure_of(read(json::parse(text))), ::testing::EndsWith(", expected a width from 1 to 9")) << text;
+    EXPECT_THAT(failure_of(read(json::parse(text))), ::testing::HasSubstr("invalid value: ")) << text;
   }
 }
 
