@@ -8,6 +8,11 @@
 #include <stdexcept>
 
 namespace velmora {
+namespace {
+
+std::string not_allowed_text(std::string_view cmd) { return "Command " + std::string(cmd) + " not allowed by ACL"; }
+
+}  // namespace
 
 CommandBridge::CommandBridge(std::string invoke_key, std::shared_ptr<const PermissionTable> table,
                              OriginClassifier classifier, ModuleRegistry modules, AppCommandHandler app_commands)
@@ -37,16 +42,9 @@ void CommandBridge::dispatch_call(CommandCall& call, Responder responder) const 
 void CommandBridge::route(CommandCall& call, Responder& responder) const {
   const auto module_command = split_module_command(call.cmd);
   if (module_command) {
-    auto permissions = table_->authorize(call.cmd, call.window_label, call.webview_label,
-                                         classifier_.classify(call.page_address));
-    // A frame acts inside the page it sits in: a module command needs the top-level document's
-    // grant as well as its own, so that no other site can frame a granted page and act through it.
-    if (permissions && call.top_page_address &&
-        !grants(call.cmd, call.window_label, call.webview_label, *call.top_page_address)) {
-      permissions.reset();
-    }
+    auto permissions = authorize(call);
     if (!permissions && call.cmd != kChannelFetchCommand) {
-      responder.reject_text("Command " + call.cmd + " not allowed by ACL");
+      responder.reject_text(not_allowed_text(call.cmd));
       return;
     }
     if (permissions) call.permissions = std::move(*permissions);
@@ -63,6 +61,27 @@ void CommandBridge::route(CommandCall& call, Responder& responder) const {
   }
 
   if (!app_commands_(call, responder)) responder.reject_text("Command " + call.cmd + " not found");
+}
+
+// A frame acts inside the pages around it: a module command needs the grant of every document
+// from the caller up to the top-level one, so that no other site can frame a granted page, or
+// frame a frame of one, and act through it.
+std::optional<std::vector<const PermissionEntry*>> CommandBridge::authorize(const CommandCall& call) const {
+  auto permissions = table_->authorize(call.cmd, call.window_label, call.webview_label,
+                                       classifier_.classify(call.page_address));
+  if (!permissions) return std::nullopt;
+  for (const std::string& enclosing : call.enclosing_page_addresses) {
+    if (!grants(call.cmd, call.window_label, call.webview_label, enclosing)) return std::nullopt;
+  }
+  if (call.top_page_address && !grants(call.cmd, call.window_label, call.webview_label, *call.top_page_address)) {
+    return std::nullopt;
+  }
+  return permissions;
+}
+
+std::optional<std::string> CommandBridge::refusal_before_arguments(const CommandCall& call) const {
+  if (!split_module_command(call.cmd) || call.cmd == kChannelFetchCommand || authorize(call)) return std::nullopt;
+  return not_allowed_text(call.cmd);
 }
 
 bool CommandBridge::grants(std::string_view cmd, std::string_view window, std::string_view webview,

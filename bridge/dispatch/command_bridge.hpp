@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -26,6 +28,11 @@ class CommandBridge {
   // handler's exception that escapes unsettled rejects the call with its message.
   void dispatch_call(CommandCall& call, Responder responder) const;
 
+  // The refusal text for a call whose name, caller and place alone refuse it, before anything that
+  // comes with it (its arguments, its options) is read; nothing when the call may go on. `call`
+  // needs only its name, labels and addresses.
+  [[nodiscard]] std::optional<std::string> refusal_before_arguments(const CommandCall& call) const;
+
   // Whether the permission table grants module command `cmd` to a page at `page_address` in this
   // window and web view: the shell's own test of which pages may hand addresses to the system.
   [[nodiscard]] bool grants(std::string_view cmd, std::string_view window, std::string_view webview,
@@ -37,6 +44,7 @@ class CommandBridge {
 
  private:
   void route(CommandCall& call, Responder& responder) const;
+  [[nodiscard]] std::optional<std::vector<const PermissionEntry*>> authorize(const CommandCall& call) const;
 
   std::string invoke_key_;
   std::shared_ptr<const PermissionTable> table_;

@@ -30,6 +30,10 @@ struct CommandCall {
   // The top-level document's address, as the engine reports it, when the call may come from a
   // frame; nothing when the transport knows the caller is the top-level document itself.
   std::optional<std::string> top_page_address;
+  // The documents between the calling frame and the top-level one, nearest first, each as its
+  // origin + "/" ("null" when opaque), as the engine reports them. A frame acts for every page
+  // around it, so each of them must be granted what the caller asks for.
+  std::vector<std::string> enclosing_page_addresses;
   std::string window_label;
   std::string webview_label;
   // The calling document's name, unique for the run, when the transport names each document,

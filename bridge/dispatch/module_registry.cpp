@@ -22,6 +22,11 @@ CommandModule* ModuleRegistry::find(std::string_view name) const {
   return found == modules_.end() ? nullptr : found->second.get();
 }
 
+std::shared_ptr<CommandModule> ModuleRegistry::shared(std::string_view name) const {
+  const auto found = modules_.find(name);
+  return found == modules_.end() ? nullptr : found->second;
+}
+
 std::vector<std::string_view> ModuleRegistry::names() const { return {order_.begin(), order_.end()}; }
 
 std::vector<std::string_view> ModuleRegistry::page_scripts() const {

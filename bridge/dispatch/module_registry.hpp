@@ -20,6 +20,8 @@ class ModuleRegistry {
   void add_all(ModuleRegistry other);
 
   [[nodiscard]] CommandModule* find(std::string_view name) const;
+  // The same module, shared: for wrapping it in a module of the same name.
+  [[nodiscard]] std::shared_ptr<CommandModule> shared(std::string_view name) const;
 
   // The modules' names, in registration order.
   [[nodiscard]] std::vector<std::string_view> names() const;

@@ -31,3 +31,19 @@ bool invoke_keys_equal(std::string_view expected, std::string_view given) {
 }
 
 }  // namespace velmora
+
+namespace velmora {
+
+bool opens_with_key(std::u16string_view text, std::string_view opening, std::string_view run_key) {
+  const std::size_t length = opening.size() + run_key.size() + 1;
+  if (text.size() < length) return false;
+  std::string head(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] > 0x7F) return false;  // the opening and the key are ASCII
+    head[i] = static_cast<char>(text[i]);
+  }
+  return std::string_view(head).starts_with(opening) && head.back() == '"' &&
+         invoke_keys_equal(run_key, std::string_view(head).substr(opening.size(), run_key.size()));
+}
+
+}  // namespace velmora

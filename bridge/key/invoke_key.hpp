@@ -18,4 +18,10 @@ using RandomSource = std::function<bool(std::span<std::byte> out, std::string& e
 // Compares in time that does not depend on where the texts differ.
 [[nodiscard]] bool invoke_keys_equal(std::string_view expected, std::string_view given);
 
+// Whether `text` begins with `opening` (ASCII), then the run's key, then a closing quote: a keyed
+// message in the UTF-16 form an engine hands it over, compared before any of it is converted, so
+// that a page without the key cannot have the host convert millions of characters. The key's
+// characters are compared in constant time.
+[[nodiscard]] bool opens_with_key(std::u16string_view text, std::string_view opening, std::string_view run_key);
+
 }  // namespace velmora

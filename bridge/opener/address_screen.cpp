@@ -46,6 +46,40 @@ bool has_clean_characters(std::string_view text) {
   return true;
 }
 
+// A bidirectional control (or a line or paragraph separator) in the bytes of a decoded form,
+// which need not be UTF-8 as a whole.
+bool holds_bidi_control(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Utf8Step step = utf8_step(bytes.substr(at));
+    if (step.valid && step.length > 1) {
+      const char32_t c = code_point(bytes.substr(at, step.length));
+      if (c > 0x9F && is_refused_character(c)) return true;
+    }
+    at += step.length;
+  }
+  return false;
+}
+
+bool holds_control_byte(std::string_view bytes) {
+  return std::ranges::any_of(bytes, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
+// Handlers and whoever shows them the address decode it, more than once in some programs, so every
+// percent-decoded form is looked at. Each round makes the text shorter, so the rounds end.
+template <class Refuses>
+bool any_decoded_form(std::string_view address, Refuses refuses) {
+  std::string form(address);
+  while (true) {
+    if (refuses(std::string_view(form))) return true;
+    std::string decoded = percent_decode(form);
+    if (decoded == form) return false;
+    form = std::move(decoded);
+  }
+}
+
 // Mail programs differ in how they split a query: RFC 6068 uses "&", some also take ";" or a
 // second "?". Splitting at all three, and trimming what some of them trim, errs on refusing.
 bool names_an_attachment(std::string_view query) {
@@ -65,16 +99,11 @@ bool asks_for_an_attachment(std::string_view address) {
   return question != std::string_view::npos && names_an_attachment(address.substr(question + 1));
 }
 
-// A program may decode the query before it splits it, and more than once; look at every form.
-// Each round makes the text shorter, so the rounds end.
-bool asks_for_an_attachment_in_any_form(std::string_view address) {
-  std::string form(address);
-  while (true) {
-    if (asks_for_an_attachment(form)) return true;
-    std::string decoded = percent_decode(form);
-    if (decoded == form) return false;
-    form = std::move(decoded);
-  }
+// A mail program may decode the query before it splits it; a line break in a decoded form would
+// start a header of the page's choosing ("%0D%0ABcc:").
+bool mail_address_refused(std::string_view address) {
+  return any_decoded_form(address,
+                          [](std::string_view form) { return asks_for_an_attachment(form) || holds_control_byte(form); });
 }
 
 bool needs_escape(unsigned char byte) {
@@ -99,7 +128,7 @@ void append_escaped(std::string& out, std::string_view text) {
 }  // namespace
 
 std::optional<std::string> screened_address(std::string_view address) {
-  if (!has_clean_characters(address)) return std::nullopt;
+  if (!has_clean_characters(address) || any_decoded_form(address, holds_bidi_control)) return std::nullopt;
   // The URL parser drops spaces at either end; so does what is handed over, or the spaces would
   // come back escaped into the port or host that the parser read without them.
   while (!address.empty() && address.front() == ' ') address.remove_prefix(1);
@@ -125,7 +154,7 @@ std::optional<std::string> screened_address(std::string_view address) {
                  '\\', '/');
   }
   append_escaped(out, tail);
-  if (url->scheme == "mailto" && asks_for_an_attachment_in_any_form(out)) return std::nullopt;
+  if (url->scheme == "mailto" && mail_address_refused(out)) return std::nullopt;
   return out;
 }
 

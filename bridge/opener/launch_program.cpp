@@ -6,35 +6,40 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 
 namespace velmora {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kPrograms{{
-    {"open", "open"},
-    {"start", "start"},
-    {"xdg-open", "xdg-open"},
-    {"gio", "gio"},
-    {"gnome-open", "gnome-open"},
-    {"kde-open", "kde-open"},
-    {"wslview", "wslview"},
-    {"firefox", "firefox"},
-    {"chrome", "google-chrome"},
-    {"google chrome", "google-chrome"},
-    {"chromium", "chromium"},
-    {"safari", "safari"},
+struct Listed {
+  std::string_view name;
+  std::string_view program;
+  std::string_view leading_argument;
+};
+
+constexpr std::array<Listed, 12> kPrograms{{
+    {"open", "open", ""},
+    {"start", "start", ""},
+    {"xdg-open", "xdg-open", ""},
+    {"gio", "gio", "open"},
+    {"gnome-open", "gnome-open", ""},
+    {"kde-open", "kde-open", ""},
+    {"wslview", "wslview", ""},
+    {"firefox", "firefox", ""},
+    {"chrome", "google-chrome", ""},
+    {"google chrome", "google-chrome", ""},
+    {"chromium", "chromium", ""},
+    {"safari", "safari", ""},
 }};
 
 }  // namespace
 
-std::optional<std::string> launch_program_for(std::string_view given) {
+std::optional<LaunchProgram> launch_program_for(std::string_view given) {
   if (given.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;  // beyond what ICU strings hold
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(given.data(), static_cast<int32_t>(given.size())));
   std::string lower;
   text.toLower(icu::Locale::getRoot()).toUTF8String(lower);
-  for (const auto& [name, program] : kPrograms) {
-    if (lower == name) return std::string(program);
+  for (const Listed& listed : kPrograms) {
+    if (lower == listed.name) return LaunchProgram{std::string(listed.program), listed.leading_argument};
   }
   return std::nullopt;
 }

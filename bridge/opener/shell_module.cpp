@@ -72,10 +72,10 @@ void ShellModule::open(const CommandCall& call, Responder& responder) const {
   OpenRequest request;
   const std::string& address = *std::get<std::optional<std::string>>(path);
   if (const auto& given = std::get<std::optional<std::string>>(with)) {
-    request.program = launch_program_for(*given);
-    if (!request.program) {
-      return responder.reject_text(invalid_args_text("with", call.cmd, "unknown program " + *given));
-    }
+    std::optional<LaunchProgram> program = launch_program_for(*given);
+    if (!program) return responder.reject_text(invalid_args_text("with", call.cmd, "unknown program " + *given));
+    request.program = std::move(program->program);
+    request.leading_argument = std::string(program->leading_argument);
   }
 
   // The pattern judges only how the address begins; the screen looks at the rest of it, and the
@@ -86,7 +86,10 @@ void ShellModule::open(const CommandCall& call, Responder& responder) const {
                                  scope_.source());
   }
   request.address = std::move(*screened);
-  if (request.program) request.windows_parameters = quote_windows_argument(request.address);
+  if (request.program) {
+    request.windows_parameters = quote_windows_argument(request.address);
+    if (!request.leading_argument.empty()) request.windows_parameters.insert(0, request.leading_argument + " ");
+  }
   if (const auto failure = opener_(request)) {
     return responder.reject_text("Scoped shell IO error: " + failure->message + " (os error " +
                                  std::to_string(failure->code) + ")");

@@ -10,7 +10,9 @@ namespace velmora {
 struct OpenRequest {
   std::string address;                 // already inside the open scope
   std::optional<std::string> program;  // a launched program name, or nothing for the default handler
-  std::string windows_parameters;      // `address` quoted as one Windows argument; empty without a program
+  std::string windows_parameters;      // the leading argument and `address` quoted as one Windows argument;
+                                       // empty without a program
+  std::string leading_argument;        // what the program needs before the address ("open" for gio); may be empty
 };
 
 struct OpenFailure {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -94,9 +95,12 @@ std::optional<OpenFailure> open_address(const OpenRequest& request) {
   if (!request.program) return open_with_scheme_handler(request.address);
   // The address is the program's one argument; no shell ever sees it. Without
   // G_SPAWN_DO_NOT_REAP_CHILD, GLib reaps the child itself, so no zombie stays behind.
-  gchar* argv[] = {const_cast<gchar*>(request.program->c_str()), const_cast<gchar*>(request.address.c_str()), nullptr};
+  std::vector<gchar*> argv{const_cast<gchar*>(request.program->c_str())};
+  if (!request.leading_argument.empty()) argv.push_back(const_cast<gchar*>(request.leading_argument.c_str()));
+  argv.push_back(const_cast<gchar*>(request.address.c_str()));
+  argv.push_back(nullptr);
   GError* error = nullptr;
-  if (g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error)) {
+  if (g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error)) {
     return std::nullopt;
   }
   return failure_from(error);

@@ -48,8 +48,8 @@ Payload payload_of(const CallEnvelope& envelope) {
 
 }  // namespace
 
-OpenedCall open_call(const CallEnvelope& envelope, std::string_view run_key,
-                     std::string page_address, const CallerLabels& caller) {
+OpenedCall open_call(const CallEnvelope& envelope, std::string_view run_key, CallerPages pages,
+                     const CallerLabels& caller, const CallCheck& check) {
   if (!invoke_keys_equal(run_key, envelope.invoke_key)) {
     return DroppedCall{};
   }
@@ -57,6 +57,16 @@ OpenedCall open_call(const CallEnvelope& envelope, std::string_view run_key,
     if (envelope.cmd.size() > kMaxCommandNameBytes) over_limit(command_name_over_limit_text(envelope.cmd.size()));
     CommandCall call;
     call.cmd = std::string(envelope.cmd);
+    call.page_address = std::move(pages.page_address);
+    call.top_page_address = std::move(pages.top_page_address);
+    call.enclosing_page_addresses = std::move(pages.enclosing_page_addresses);
+    call.window_label = caller.window;
+    call.webview_label = caller.webview;
+    if (check) {
+      if (std::optional<std::string> refusal = check(call)) {
+        return RefusedCall{RefusedCall::Kind::not_allowed, std::move(*refusal)};
+      }
+    }
     call.payload = payload_of(envelope);
     if (envelope.options) {
       call.options = parse_json(envelope.cmd, *envelope.options, "options");
@@ -64,9 +74,6 @@ OpenedCall open_call(const CallEnvelope& envelope, std::string_view run_key,
     call.callback = envelope.callback;
     call.error = envelope.error;
     call.invoke_key = std::string(envelope.invoke_key);
-    call.page_address = std::move(page_address);
-    call.window_label = caller.window;
-    call.webview_label = caller.webview;
     return call;
   } catch (const Refusal& refusal) {
     return refusal.call;

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace velmora {
 
@@ -35,15 +37,28 @@ struct CallerLabels {
   std::string webview;
 };
 
+// Where a call came from, as the engine reports it (see caller_address.hpp), never the page's
+// own word: the calling document's address, and, for a transport that carries frames' calls,
+// the top-level document's address and those of the documents in between, nearest first.
+struct CallerPages {
+  std::string page_address;
+  std::optional<std::string> top_page_address;
+  std::vector<std::string> enclosing_page_addresses;
+};
+
+// Decides from a call's name, labels and pages alone, before its arguments are read, whether it
+// is refused: the refusal text, or nothing to go on.
+using CallCheck = std::function<std::optional<std::string>(const CommandCall& unread)>;
+
 // A call dropped for its key: not ours to answer, nothing in it was read.
 struct DroppedCall {};
 
 // A call with the right key that cannot be handed to the dispatcher. `undecodable` is JSON that
 // does not parse (the bridge script never sends it): the page's console gets
-// decoding_error_text. `over_limit` is a payload above the limits. Either way the call is
-// rejected with `message`.
+// decoding_error_text. `over_limit` is a payload above the limits. `not_allowed` is a call the
+// check refused before reading its arguments. Either way the call is rejected with `message`.
 struct RefusedCall {
-  enum class Kind { undecodable, over_limit };
+  enum class Kind { undecodable, over_limit, not_allowed };
   Kind kind;
   std::string message;
 };
@@ -51,11 +66,11 @@ struct RefusedCall {
 using OpenedCall = std::variant<DroppedCall, RefusedCall, CommandCall>;
 
 // Compares the key in constant time before anything else of the envelope is looked at; only a
-// call with the run's key is then measured against the limits and decoded. `page_address` is
-// what the engine reported about the calling frame (see caller_address.hpp), never the page's
-// own word.
-[[nodiscard]] OpenedCall open_call(const CallEnvelope& envelope, std::string_view run_key,
-                                   std::string page_address, const CallerLabels& caller);
+// call with the run's key has its name measured and then `check`ed, and only a call the check
+// lets go on has its arguments and options measured against the limits and decoded: a page that
+// may not call a command cannot have the host parse what it sent with it.
+[[nodiscard]] OpenedCall open_call(const CallEnvelope& envelope, std::string_view run_key, CallerPages pages,
+                                   const CallerLabels& caller, const CallCheck& check = {});
 
 // The console entry for an undecodable call: "JSON error: " + the decoder's message.
 [[nodiscard]] std::string decoding_error_text(const RefusedCall& refusal);

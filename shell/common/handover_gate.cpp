@@ -31,7 +31,7 @@ std::string_view reason_text(HandoverOutcome outcome) {
     case HandoverOutcome::untrusted_page:
       return "the page may not hand addresses to the system";
     case HandoverOutcome::too_many:
-      return "too many hand-overs in ten seconds";
+      return "this page handed 3 addresses to the system in the last 10 seconds";
     case HandoverOutcome::not_opened:
       return "outside the opener's scope, or the system could not open it";
     case HandoverOutcome::handed_over:
@@ -42,8 +42,8 @@ std::string_view reason_text(HandoverOutcome outcome) {
 
 }  // namespace
 
-HandoverGate::HandoverGate(const ModuleRegistry& modules, TrustedPage may_download, Clock clock)
-    : modules_(modules), may_download_(std::move(may_download)), clock_(std::move(clock)) {}
+HandoverGate::HandoverGate(const ModuleRegistry& modules, TrustedPage may_download)
+    : modules_(modules), may_download_(std::move(may_download)) {}
 
 HandoverOutcome HandoverGate::hand_over(const HandoverRequest& request) {
   const HandoverOutcome outcome = decide(request);
@@ -61,15 +61,21 @@ HandoverOutcome HandoverGate::decide(const HandoverRequest& request) {
     if (!request.from_top_document) return HandoverOutcome::from_a_frame;
     if (!may_download_ || !may_download_(request.top_page)) return HandoverOutcome::untrusted_page;
   }
-  const auto now = clock_();
-  while (!recent_.empty() && now - recent_.front() >= kHandoverPeriod) recent_.pop_front();
-  if (recent_.size() >= kMaxHandovers) return HandoverOutcome::too_many;
-  recent_.push_back(now);
   const std::span<const std::string_view> schemes =
       request.kind == HandoverKind::download ? std::span<const std::string_view>(kDownloadSchemes)
                                              : std::span<const std::string_view>(kNewWindowSchemes);
-  return open_outside(modules_, request.address, schemes) ? HandoverOutcome::handed_over
-                                                          : HandoverOutcome::not_opened;
+  // The top-level document's own request spends the page's own budget; the engines do not name
+  // the frame behind the others, whose frames then share one budget apart from the page's.
+  const std::string_view caller = request.from_top_document ? request.top_page : std::string_view();
+  switch (open_outside(modules_, request.address, schemes, {request.top_page, caller})) {
+    case OutsideOpen::opened:
+      return HandoverOutcome::handed_over;
+    case OutsideOpen::over_budget:
+      return HandoverOutcome::too_many;
+    case OutsideOpen::not_opened:
+      break;
+  }
+  return HandoverOutcome::not_opened;
 }
 
 }  // namespace velmora

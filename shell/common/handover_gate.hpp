@@ -1,12 +1,10 @@
 // The one rule by which the engine's own requests to leave the web view (a download, a new
-// window) reach the system's handler: a user's gesture, the opener's scope, a trusted page, a rate.
+// window) reach the system's handler: a user's gesture, the opener's scope, a trusted page, and the
+// hand-over budget that pages' own opens draw from too (handover_budget.hpp).
 #pragma once
 
 #include "bridge/dispatch/module_registry.hpp"
 
-#include <chrono>
-#include <cstddef>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,26 +27,20 @@ enum class HandoverOutcome {
   no_gesture,
   from_a_frame,          // a download that a frame started
   untrusted_page,        // a download from a top-level page that may not hand addresses over
-  too_many,              // above the rate
+  too_many,              // the top-level page and caller spent their hand-over budget
   not_opened,            // outside the opener's scope and screen, or the system refused it
 };
 
-// At most this many hand-overs in any window of this length: a click each is plenty for a
-// listener, and a page that finds a way to fake gestures still cannot flood the desktop.
-inline constexpr std::size_t kMaxHandovers = 3;
-inline constexpr std::chrono::seconds kHandoverPeriod{10};
-
 class HandoverGate {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
   // Whether the top-level page at this address may have its downloads handed over (the station
   // and the private origin).
   using TrustedPage = std::function<bool(std::string_view page_address)>;
 
-  HandoverGate(const ModuleRegistry& modules, TrustedPage may_download,
-               Clock clock = &std::chrono::steady_clock::now);
+  HandoverGate(const ModuleRegistry& modules, TrustedPage may_download);
 
-  // Hands the address to the "shell" module's "open" when the rule allows it. Everything else
+  // Hands the address to the "shell" module's "open" when the rule allows it; that module spends
+  // from the budget (put_opener_behind_budget). Everything else
   // opens nothing and writes one line to standard error, with at most a short, printable piece
   // of the address.
   HandoverOutcome hand_over(const HandoverRequest& request);
@@ -58,8 +50,6 @@ class HandoverGate {
 
   const ModuleRegistry& modules_;
   TrustedPage may_download_;
-  Clock clock_;
-  std::deque<std::chrono::steady_clock::time_point> recent_;
 };
 
 }  // namespace velmora

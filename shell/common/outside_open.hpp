@@ -12,10 +12,22 @@ namespace velmora {
 inline constexpr std::string_view kNewWindowSchemes[] = {"http:", "https:", "mailto:", "tel:"};
 inline constexpr std::string_view kDownloadSchemes[] = {"http:", "https:"};
 
-// Hands `address` to the "shell" module's "open" when it begins with one of `schemes` (lower case,
-// as the engine reports addresses). Returns whether the opener accepted it; an address outside the
-// open scope, or a program without the opener module, opens nothing.
-bool open_outside(const ModuleRegistry& modules, std::string_view address,
-                  std::span<const std::string_view> schemes);
+// Who caused a hand-over, as the engine reports it: the top-level document's address and the
+// calling document's (empty for a frame the engine does not name).
+struct HandoverCaller {
+  std::string_view top_page;
+  std::string_view caller;
+};
+
+enum class OutsideOpen {
+  opened,
+  over_budget,  // the caller's hand-over budget is spent (budgeted_opener.hpp)
+  not_opened,   // not a listed scheme, outside the open scope, no opener, or the system refused
+};
+
+// Hands `address` to the "shell" module's "open", as a call of the caller's, when it begins with one
+// of `schemes` (lower case, as the engine reports addresses).
+OutsideOpen open_outside(const ModuleRegistry& modules, std::string_view address,
+                         std::span<const std::string_view> schemes, HandoverCaller caller);
 
 }  // namespace velmora

@@ -11,6 +11,13 @@
 
 namespace velmora {
 
+// Whether `address` is on the private origin itself: its scheme, host and port, compared as the
+// URL parser leaves them (letter case and a default port make no difference). A look-alike host
+// under the same label ("velmora.localhost.", "velmora.localhostx", "velmora.x.localhost") is not
+// ours: the shells serve the private origin's pages to that one host alone and refuse the rest
+// unserved, or any site could send the window there and show our pages with words of its own.
+[[nodiscard]] bool is_private_origin_address(std::string_view address, std::string_view private_origin);
+
 class PrivateOriginReach {
  public:
   explicit PrivateOriginReach(std::string private_origin);
@@ -26,8 +33,6 @@ class PrivateOriginReach {
   [[nodiscard]] bool frame_may_go(std::string_view target, std::string_view top) const;
 
  private:
-  [[nodiscard]] bool is_private(std::string_view address) const;
-
   std::string origin_;
   // The program's navigations into the private origin that the engine has not announced yet; a
   // few at most, as the engine announces each one soon after it is asked.

@@ -18,7 +18,7 @@ struct NotACall {
   std::string message;
 };
 
-constexpr std::string_view kKeyOpening = R"({"invokeKey":")";
+constexpr std::string_view kKeyOpening = kWebMessageKeyOpening;
 
 // Whether `message` begins with the run's key in its fixed place, compared in constant time.
 bool has_key(std::string_view message, std::string_view run_key) {
@@ -100,7 +100,7 @@ WebMessageCall refuse_oversized_web_message(std::string_view head, std::size_t l
 }
 
 WebMessageCall open_web_message(std::string_view message, std::string_view run_key, std::string page_address,
-                                const CallerLabels& caller) {
+                                const CallerLabels& caller, const CallCheck& check) {
   if (!has_key(message, run_key)) return {DroppedCall{}};
   if (message.size() > kMaxWebMessageBytes) {
     return refuse_oversized_web_message(message.substr(0, kWebMessageHeadLength), message.size(), run_key);
@@ -123,7 +123,8 @@ WebMessageCall open_web_message(std::string_view message, std::string_view run_k
     } else {
       envelope.payload = text_member(framing, "payload");
     }
-    return {open_call(envelope, run_key, std::move(page_address), caller), envelope.callback};
+    return {open_call(envelope, run_key, CallerPages{std::move(page_address), {}, {}}, caller, check),
+            envelope.callback};
   } catch (const NotACall& failure) {
     return {RefusedCall{RefusedCall::Kind::undecodable, failure.message}};
   }

@@ -33,13 +33,17 @@ struct WebMessageCall {
   std::uint32_t callback = 0;
 };
 [[nodiscard]] WebMessageCall open_web_message(std::string_view message, std::string_view run_key,
-                                              std::string page_address, const CallerLabels& caller);
+                                              std::string page_address, const CallerLabels& caller,
+                                              const CallCheck& check = {});
 
 // For a message of `length` characters above kMaxWebMessageBytes, of which the caller read only
 // `head` (the start): dropped without the run's key, else refused with the limit's text to the
 // callback the head names.
 [[nodiscard]] WebMessageCall refuse_oversized_web_message(std::string_view head, std::size_t length,
                                                           std::string_view run_key);
+
+// What a call message opens with, before the run's key (see opens_with_key).
+inline constexpr std::string_view kWebMessageKeyOpening = R"({"invokeKey":")";
 
 // How many characters of an oversized message refuse_oversized_web_message needs at most.
 inline constexpr std::size_t kWebMessageHeadLength = 256;

@@ -7,6 +7,7 @@
 #include "shell/common/caller_address.hpp"
 #include "shell/gtk/call_message.hpp"
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/page_function.hpp"
 
 #include <cstdio>
 #include <memory>
@@ -42,6 +43,7 @@ struct ReceivedCall {
   std::string_view document;
   FrameReport frame;
   FrameReport top;
+  std::vector<std::string> enclosing_origins;
 };
 
 ReceivedCall read_message(GVariant* parameters) {
@@ -65,6 +67,12 @@ ReceivedCall read_message(GVariant* parameters) {
   call.envelope.encoding = bytes ? PayloadEncoding::bytes : PayloadEncoding::json;
   call.envelope.payload = bytes_at(parameters, 10, call.payload);
   call.document = text_at(parameters, 11, call.document_name);
+  GVariantPtr enclosing(g_variant_get_child_value(parameters, 12));
+  gsize count = 0;
+  const std::unique_ptr<const gchar*, GFree> origins(g_variant_get_strv(enclosing.get(), &count));
+  for (gsize i = 0; i < count && i < kMaxEnclosingDocuments; ++i) call.enclosing_origins.emplace_back(origins.get()[i]);
+  // A longer chain than the extension sends is none of its: no grant matches an opaque origin.
+  if (count > kMaxEnclosingDocuments) call.enclosing_origins.assign(1, "null");
   return call;
 }
 
@@ -72,12 +80,7 @@ ReceivedCall read_message(GVariant* parameters) {
 // It may quote bytes the page sent, so it is made valid UTF-8 first.
 void write_console_error(WebKitWebView* view, const std::string& text) {
   const GCharPtr message(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-  GVariantBuilder arguments;
-  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(message.get()));
-  webkit_web_view_call_async_javascript_function(
-      view, embedded::console_error_js.data(), static_cast<gssize>(embedded::console_error_js.size()),
-      g_variant_builder_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+  call_page_function(view, embedded::console_error_js, message.get(), nullptr);
 }
 
 // One call in flight. The bridge may keep the responder for a later reply; when the last copy
@@ -144,8 +147,13 @@ bool CallChannel::receive(WebKitWebView* view, WebKitUserMessage* message) noexc
 
 void CallChannel::handle(WebKitWebView* view, WebKitUserMessage* message, const CallerLabels& caller) {
   const ReceivedCall received = read_message(webkit_user_message_get_parameters(message));
-  OpenedCall opened = open_call(received.envelope, bridge_.invoke_key(),
-                                calling_page_address(received.frame), caller);
+  // Every document carries the bridge, frames included: the pages around the caller count too.
+  CallerPages pages{calling_page_address(received.frame), calling_page_address(received.top), {}};
+  for (const std::string& origin : received.enclosing_origins) {
+    pages.enclosing_page_addresses.push_back(calling_page_address({origin, ""}));
+  }
+  OpenedCall opened = open_call(received.envelope, bridge_.invoke_key(), std::move(pages), caller,
+                                [this](const CommandCall& unread) { return bridge_.refusal_before_arguments(unread); });
   if (std::holds_alternative<DroppedCall>(opened)) {
     std::fputs("velmora: dropped a command call that carried a wrong invoke key\n", stderr);
     return;
@@ -159,8 +167,6 @@ void CallChannel::handle(WebKitWebView* view, WebKitUserMessage* message, const 
     pending->reply({Reply::Outcome::failure, nlohmann::json(text)});
     return;
   }
-  // Every document carries the bridge, frames included: the page around the caller counts too.
-  std::get<CommandCall>(opened).top_page_address = calling_page_address(received.top);
   std::get<CommandCall>(opened).document = received.document;
   bridge_.dispatch_call(std::get<CommandCall>(opened),
                         Responder([pending](const Reply& reply) { pending->reply(reply); }));

@@ -4,12 +4,19 @@
 namespace velmora {
 
 // Web process to view, with a reply: (invoke key, command name, the calling document's origin as
-// the engine reports it, its address, the top-level document's origin and address, callback id, error id, options JSON text or nothing,
-// whether the payload is raw bytes, the payload: JSON text or the bytes, the calling document's
-// name). The command name travels as bytes, so that it arrives exactly as the page wrote it, even
-// with a NUL inside.
+// the engine reports it, its address, the top-level document's origin and address, callback id,
+// error id, options JSON text or nothing, whether the payload is raw bytes, the payload: JSON text
+// or the bytes, the calling document's name, the origins of the documents around the caller,
+// nearest first). The command name travels as bytes, so that it arrives exactly as the page wrote
+// it, even with a NUL inside.
 inline constexpr char kCallMessageName[] = "velmora-call";
-inline constexpr char kCallMessageType[] = "(sayssssuumsbays)";
+inline constexpr char kCallMessageType[] = "(sayssssuumsbaysas)";
+
+// The most documents around a caller whose origins a call carries, and the longest origin of
+// them: frames nest a few deep in practice. A deeper chain, or a longer origin, travels as one
+// opaque origin, which no page's grant matches.
+inline constexpr unsigned kMaxEnclosingDocuments = 64;
+inline constexpr unsigned kMaxEnclosingOriginBytes = 2048;
 
 // Web process to view, no reply: a document began, before any script of it ran: (its name, whether
 // it is the top-level document, the name of the document its frame showed before or ""). A

@@ -2,6 +2,7 @@
 #include "shell/gtk/gtk_window_shell.hpp"
 
 #include "bridge/key/invoke_key.hpp"
+#include "shell/common/budgeted_opener.hpp"
 #include "shell/common/page_scripts.hpp"
 #include "shell/common/second_start.hpp"
 #include "shell/common/start_address.hpp"
@@ -9,6 +10,7 @@
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
 #include "shell/gtk/engine_fault_recovery.hpp"
+#include "shell/gtk/engine_inspector.hpp"
 #include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
@@ -30,7 +32,7 @@ namespace {
 
 // The private origin and every scheme this backend answers itself.
 OriginClassifier private_origin_classifier() {
-  return OriginClassifier(kPrivateOriginValue, {std::string(kPrivateScheme)});
+  return OriginClassifier(kPrivateOriginValue);
 }
 
 // The extension's folder as the build lays it out beside the program: installed, and in the
@@ -62,6 +64,7 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
   if (getpid() != gettid()) {
     return std::string("the event loop must be created on the process's first thread");
   }
+  close_engine_inspector();
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     return no_display_error();
   }
@@ -85,6 +88,7 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
     GtkModuleHosts hosts = make_gtk_module_hosts();
     ModuleRegistry modules =
         register_shell_modules(context, hosts.standard, std::move(registrations.modules));
+    put_opener_behind_budget(modules, std::make_shared<HandoverBudget>());
     auto bridge = std::make_unique<CommandBridge>(
         make_invoke_key(), context.permissions, private_origin_classifier(), std::move(modules),
         std::move(registrations.command_handler));

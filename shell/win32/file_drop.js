@@ -15,6 +15,13 @@
   const postWithFiles = webview.postMessageWithAdditionalObjects.bind(webview);
   const includes = Function.prototype.call.bind(Array.prototype.includes);
   const round = Math.round;
+  // The run's key, put in place by the host, which acts on no report without it. Reports are text
+  // made of primitive values alone: an object would meet the page's toJSON on its way.
+  const KEY = "/*__VELMORA_KEY__*/";
+  function report(kind, at) {
+    const where = at ? `,"position":{"x":${at.x},"y":${at.y}}` : "";
+    return `{"velmoraDragKey":"${KEY}","velmoraDrag":"${kind}"${where}}`;
+  }
 
   function carriesFiles(event) {
     const transfer = event.dataTransfer;
@@ -41,17 +48,17 @@
     }, true);
 
   listen("dragenter", (event) => {
-    if (depth++ === 0) post({ velmoraDrag: "enter", position: position(event) });
+    if (depth++ === 0) post(report("enter", position(event)));
   });
   listen("dragover", (event) => {
     event.dataTransfer.dropEffect = "copy";
-    post({ velmoraDrag: "over", position: position(event) });
+    post(report("over", position(event)));
   });
   listen("dragleave", () => {
-    if (depth > 0 && --depth === 0) post({ velmoraDrag: "leave" });
+    if (depth > 0 && --depth === 0) post(report("leave"));
   });
   listen("drop", (event) => {
     depth = 0;
-    postWithFiles({ velmoraDrag: "drop", position: position(event) }, event.dataTransfer.files);
+    postWithFiles(report("drop", position(event)), event.dataTransfer.files);
   });
 })();

@@ -1,7 +1,9 @@
 // Turning the drop script's reports into the window's drag-and-drop events.
 #include "shell/win32/file_drop_messages.hpp"
 
+#include "bridge/key/invoke_key.hpp"
 #include "shell/modules/event/drag_report.hpp"
+#include "shell/win32/file_drop_js.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/wide_text.hpp"
 
@@ -9,7 +11,10 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,21 +53,34 @@ std::vector<std::string> dropped_paths(ICoreWebView2WebMessageReceivedEventArgs*
   return paths;
 }
 
-std::optional<DragReport> read_report(ICoreWebView2WebMessageReceivedEventArgs* args) {
-  LPWSTR raw_json = nullptr;
-  if (FAILED(args->get_WebMessageAsJson(&raw_json)) || raw_json == nullptr) return std::nullopt;
-  // Measured before it is converted: a page's own message may be of any size.
-  if (std::wcslen(raw_json) > kMaxDragReportBytes) {
-    CoTaskMemFree(raw_json);
+// The script posts each report as text that opens with the key (an object would meet the page's
+// toJSON on its way). Measured and keyed before it is converted: a page's own message may be of
+// any size, and only the drop script knows the key.
+std::optional<DragReport> read_report(ICoreWebView2WebMessageReceivedEventArgs* args, std::string_view key) {
+  LPWSTR raw_text = nullptr;
+  if (FAILED(args->TryGetWebMessageAsString(&raw_text)) || raw_text == nullptr) return std::nullopt;
+  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(raw_text, &CoTaskMemFree);
+  const std::size_t length = std::wcslen(raw_text);
+  if (length > kMaxDragReportBytes || !opens_with_key(std::u16string(raw_text, raw_text + length),
+                                                      kDragReportKeyOpening, key)) {
     return std::nullopt;
   }
-  return read_drag_report(take_engine_string(raw_json));
+  return read_drag_report(utf8(std::wstring_view(raw_text, length)));
 }
 
 }  // namespace
 
-FileDropMessages::FileDropMessages(std::shared_ptr<FileDropEvents> events, std::string window_label)
-    : events_(std::move(events)), window_label_(std::move(window_label)) {}
+std::string file_drop_script(std::string_view invoke_key) {
+  constexpr std::string_view placeholder = "/*__VELMORA_KEY__*/";
+  const std::string_view script = embedded::file_drop_js;
+  const std::size_t at = script.find(placeholder);
+  if (at == std::string_view::npos) throw std::logic_error("the drop script lacks its key placeholder");
+  return std::string(script.substr(0, at)) + std::string(invoke_key) + std::string(script.substr(at + placeholder.size()));
+}
+
+FileDropMessages::FileDropMessages(std::shared_ptr<FileDropEvents> events, std::string window_label,
+                                   std::string invoke_key)
+    : events_(std::move(events)), window_label_(std::move(window_label)), invoke_key_(std::move(invoke_key)) {}
 
 FileDropMessages::~FileDropMessages() { self_.reset(); }
 
@@ -76,7 +94,7 @@ HRESULT FileDropMessages::subscribe(ICoreWebView2* view) {
 }
 
 HRESULT FileDropMessages::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
-  const std::optional<DragReport> report = read_report(args);
+  const std::optional<DragReport> report = read_report(args, invoke_key_);
   if (!report) return S_OK;
   switch (report->kind) {
     case DragReport::Kind::enter:

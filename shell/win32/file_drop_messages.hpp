@@ -9,12 +9,18 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
+// The drop script with the run's key in place: the host acts only on reports that carry it, so no
+// page can fake a drop (and learn the path of a file it had the listener pick).
+[[nodiscard]] std::string file_drop_script(std::string_view invoke_key);
+
 class FileDropMessages {
  public:
-  FileDropMessages(std::shared_ptr<FileDropEvents> events, std::string window_label);
+  // `invoke_key` is the run's key, which every report of the drop script carries at its start.
+  FileDropMessages(std::shared_ptr<FileDropEvents> events, std::string window_label, std::string invoke_key);
   FileDropMessages(const FileDropMessages&) = delete;
   FileDropMessages& operator=(const FileDropMessages&) = delete;
   ~FileDropMessages();
@@ -30,6 +36,7 @@ class FileDropMessages {
 
   std::shared_ptr<FileDropEvents> events_;
   std::string window_label_;
+  std::string invoke_key_;
   // The engine's handler holds this weakly and does nothing once the messages' reader is gone.
   std::shared_ptr<FileDropMessages*> self_ = std::make_shared<FileDropMessages*>(this);
 };

@@ -2,12 +2,14 @@
 #include "shell/win32/web_message_channel.hpp"
 
 #include "bridge/page/console_error_js.hpp"
+#include "bridge/key/invoke_key.hpp"
 #include "shell/common/script_call.hpp"
 #include "shell/common/web_message_envelope.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <memory>
@@ -42,11 +44,20 @@ void WebMessageChannel::receive(ICoreWebView2* view, ICoreWebView2WebMessageRece
   const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(raw_message, &CoTaskMemFree);
   // Measured before it is read: a message above the cap is answered from its first characters.
   const std::size_t length = raw_message != nullptr ? std::wcslen(raw_message) : 0;
+  // Keyed before it is converted: a page without the key cannot have the host convert its text.
+  // Other text (the drop script's reports) is no call and not this channel's.
+  const std::u16string head(raw_message, raw_message + std::min(length, kWebMessageHeadLength));
+  if (!head.starts_with(u"{\"invokeKey\":")) return;
+  if (!opens_with_key(head, kWebMessageKeyOpening, bridge_.invoke_key())) {
+    std::fputs("velmora: dropped a command call that carried a wrong invoke key\n", stderr);
+    return;
+  }
   WebMessageCall received =
       length > kMaxWebMessageBytes
           ? refuse_oversized_web_message(utf8(std::wstring_view(raw_message, kWebMessageHeadLength)), length,
                                          bridge_.invoke_key())
-          : open_web_message(utf8(raw_message != nullptr ? raw_message : L""), bridge_.invoke_key(), source, caller_);
+          : open_web_message(utf8(raw_message != nullptr ? raw_message : L""), bridge_.invoke_key(), source, caller_,
+                             [this](const CommandCall& unread) { return bridge_.refusal_before_arguments(unread); });
   if (std::holds_alternative<DroppedCall>(received.opened)) {
     std::fputs("velmora: dropped a command call that carried a wrong invoke key\n", stderr);
     return;

@@ -7,6 +7,7 @@
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/private_origin_filter.hpp"
+#include "shell/common/private_origin_reach.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <shlwapi.h>
@@ -209,7 +210,7 @@ HRESULT WebView::subscribe() {
   result = offline_->subscribe();
   if (FAILED(result)) return result;
   if (setup_.drops) {
-    dropped_files_ = std::make_unique<FileDropMessages>(setup_.drops, setup_.entry.label);
+    dropped_files_ = std::make_unique<FileDropMessages>(setup_.drops, setup_.entry.label, setup_.invoke_key);
     result = dropped_files_->subscribe(view_.Get());
     if (FAILED(result)) return result;
   }
@@ -269,8 +270,18 @@ HRESULT WebView::serve_private_origin(ICoreWebView2WebResourceRequestedEventArgs
   LPWSTR raw_uri = nullptr;
   if (FAILED(args->get_Request(&request)) || FAILED(request->get_Uri(&raw_uri))) return S_OK;
   const std::string uri = take_engine_string(raw_uri);
-  // The filter's wildcard is the engine's; only our label's hosts are ours to answer.
+  // The filter's wildcard is the engine's; only our label's hosts are ours to answer, and of them
+  // only the private origin's own host is served. A look-alike is refused unserved: neither our
+  // pages nor whatever the name would reach on this machine.
   if (!uri.starts_with(kPrivateLabelPrefix)) return S_OK;
+  if (!is_private_origin_address(uri, kPrivateOriginValue)) {
+    ComPtr<ICoreWebView2WebResourceResponse> refusal;
+    if (SUCCEEDED(environment_->CreateWebResourceResponse(nullptr, 403, L"Forbidden", L"Content-Type: text/plain",
+                                                          &refusal))) {
+      args->put_Response(refusal.Get());
+    }
+    return S_OK;
+  }
 
   answer_asset_request(setup_.assets, uri, kPrivateOriginValue, [&](const AssetResponse& response) {
     ComPtr<IStream> body;

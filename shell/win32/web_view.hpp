@@ -47,6 +47,8 @@ struct WebViewSetup {
   // Where files dropped on the view are told, when the window takes drops (its drop script is
   // among the document-start scripts then); null when it does not.
   std::shared_ptr<FileDropEvents> drops;
+  // The run's invoke key, which the drop script's reports carry.
+  std::string invoke_key;
 };
 
 class WebView {

@@ -2,6 +2,7 @@
 #include "shell/win32/win32_window_shell.hpp"
 
 #include "bridge/key/invoke_key.hpp"
+#include "shell/common/budgeted_opener.hpp"
 #include "shell/common/page_scripts.hpp"
 #include "shell/common/second_start.hpp"
 #include "shell/common/start_address.hpp"
@@ -10,7 +11,6 @@
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/web_message_bridge.hpp"
 #include "shell/win32/environment_options.hpp"
-#include "shell/win32/file_drop_js.hpp"
 #include "shell/win32/running_window.hpp"
 #include "shell/common/setup_error.hpp"
 #include "shell/win32/webview2_loader.hpp"
@@ -32,7 +32,7 @@ constexpr UINT kFirstTurn = WM_APP + 1;
 constexpr UINT kRebuildEngine = WM_APP + 2;
 
 // The call channel's web messages carry no scheme of their own: only the private origin is local.
-OriginClassifier private_origin_classifier() { return OriginClassifier(kPrivateOriginValue, {"velmora"}); }
+OriginClassifier private_origin_classifier() { return OriginClassifier(kPrivateOriginValue); }
 
 // What the loader's error codes mean for someone starting the program.
 std::string environment_failure(HRESULT result) {
@@ -71,6 +71,7 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
     // The shell's own modules first, in their fixed order, with the opener beside them.
     Win32ModuleHosts hosts = make_win32_module_hosts();
     ModuleRegistry modules = register_shell_modules(context, hosts.standard, std::move(registrations.modules));
+    put_opener_behind_budget(modules, std::make_shared<HandoverBudget>());
     auto bridge = std::make_unique<CommandBridge>(make_invoke_key(), context.permissions,
                                                   private_origin_classifier(), std::move(modules),
                                                   std::move(registrations.command_handler));
@@ -144,7 +145,7 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
   for (std::string& script : document_start_scripts(context_.config.app.exposeGlobalApi, module_scripts)) {
     scripts.push_back(std::move(script));
   }
-  if (entry.dragDropEnabled) scripts.emplace_back(embedded::file_drop_js);
+  if (entry.dragDropEnabled) scripts.push_back(file_drop_script(bridge_->invoke_key()));
   MainWindow* native = window.native.get();
   window.web_view = std::make_unique<WebView>(
       WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts), std::move(address),
@@ -162,7 +163,7 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
                    [this, label = entry.label](std::string_view page) {
                      return bridge_->grants("plugin:shell|open", label, label, page);
                    },
-                   entry.dragDropEnabled ? module_hosts_.drops : nullptr},
+                   entry.dragDropEnabled ? module_hosts_.drops : nullptr, bridge_->invoke_key()},
       *window.channel, [this](std::string description) { fail(std::move(description)); });
   window.web_view->create(environment_.Get(), window.native->handle());
 }

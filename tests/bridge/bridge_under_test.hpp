@@ -27,7 +27,7 @@ inline std::shared_ptr<const PermissionTable> make_test_table() {
                                                  make_program_capability(kTestStationHost));
 }
 
-inline OriginClassifier make_test_classifier() { return OriginClassifier("velmora://localhost", {"velmora"}); }
+inline OriginClassifier make_test_classifier() { return OriginClassifier("velmora://localhost"); }
 
 // A call from the main window's web view, carrying the test key unless told otherwise.
 inline CommandCall make_call(std::string cmd, Payload payload, const std::string& page = kStartPage,

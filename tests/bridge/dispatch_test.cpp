@@ -156,13 +156,14 @@ TEST(Dispatch, OpenReachesTheSystemOnlyWhenAllowed) {
   EXPECT_EQ(bridge.opener.requests->front().address, "https://example.org/a");
 }
 
-TEST(Dispatch, AFramesModuleCallNeedsTheTopLevelDocumentsGrantToo) {
+TEST(Dispatch, AFramesModuleCallNeedsTheGrantOfEveryDocumentAroundIt) {
   struct FrameCase {
     const char* what;
     std::string cmd;
     std::string frame;
     std::optional<std::string> top;
     bool reaches_the_command;
+    std::vector<std::string> enclosing = {};
   };
   const FrameCase cases[] = {
       {"station frame in another site", "plugin:shell|open", kStationPage, kOtherSite, false},
@@ -173,12 +174,21 @@ TEST(Dispatch, AFramesModuleCallNeedsTheTopLevelDocumentsGrantToo) {
       {"other site's frame in the station", "plugin:shell|open", kOtherSite, kStationPage, false},
       {"greet is every frame's", "greet", kOtherSite, kOtherSite, true},
       {"greet from a station frame anywhere", "greet", kStationPage, kOtherSite, true},
+      {"station frame in an ad in the station", "plugin:shell|open", kStationPage, kStationPage, false,
+       {"https://ads.example/", "https://velmora.radio/"}},
+      {"station frame in an opaque frame in the station", "plugin:shell|open", kStationPage, kStationPage, false,
+       {"null", "https://velmora.radio/"}},
+      {"station frame in a station frame in the station", "plugin:shell|open", kStationPage, kStationPage, true,
+       {"https://velmora.radio/", "https://velmora.radio/"}},
+      {"greet from a station frame in an ad", "greet", kStationPage, kStationPage, true,
+       {"https://ads.example/", "https://velmora.radio/"}},
   };
   for (const FrameCase& c : cases) {
     const BridgeUnderTest bridge;
     const json args = c.cmd == "greet" ? json{{"name", "Ada"}} : json{{"path", "https://example.org/a"}};
     CommandCall call = make_call(c.cmd, args, c.frame);
     call.top_page_address = c.top;
+    call.enclosing_page_addresses = c.enclosing;
     Settlements settled;
     bridge.bridge.dispatch_call(call, settled.responder());
     ASSERT_EQ(settled.count(), 1u) << c.what;
@@ -188,6 +198,23 @@ TEST(Dispatch, AFramesModuleCallNeedsTheTopLevelDocumentsGrantToo) {
     }
     EXPECT_EQ(bridge.opener.requests->size(), c.reaches_the_command && c.cmd != "greet" ? 1u : 0u) << c.what;
   }
+}
+
+// What the transports ask before they read a call's arguments gives the dispatcher's own answer.
+TEST(Dispatch, RefusesByNameAndPlaceBeforeTheArgumentsAreRead) {
+  const BridgeUnderTest bridge;
+  const auto refusal = [&](std::string cmd, std::string page, std::vector<std::string> enclosing = {}) {
+    CommandCall call = make_call(std::move(cmd), json(), std::move(page));
+    call.enclosing_page_addresses = std::move(enclosing);
+    return bridge.bridge.refusal_before_arguments(call);
+  };
+  EXPECT_EQ(refusal("plugin:shell|open", kOtherSite), "Command plugin:shell|open not allowed by ACL");
+  EXPECT_EQ(refusal("plugin:window|set_title", kStationPage), "Command plugin:window|set_title not allowed by ACL");
+  EXPECT_EQ(refusal("plugin:shell|open", kStationPage, {"https://ads.example/"}),
+            "Command plugin:shell|open not allowed by ACL");
+  EXPECT_EQ(refusal("plugin:shell|open", kStationPage), std::nullopt);
+  EXPECT_EQ(refusal("greet", kOtherSite), std::nullopt);
+  EXPECT_EQ(refusal("hello", kOtherSite), std::nullopt);
 }
 
 TEST(Dispatch, AThrowingHandlerRejectsItsCallUnlessItSettledFirst) {

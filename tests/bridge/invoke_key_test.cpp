@@ -69,5 +69,27 @@ TEST(InvokeKey, ComparesExactly) {
   EXPECT_FALSE(invoke_keys_equal(key, ""));
 }
 
+// A keyed message as an engine hands it over, in UTF-16, judged from its opening alone.
+TEST(InvokeKey, FindsTheKeyAtTheOpeningOfAWideMessage) {
+  const std::string key = "Kq4#x!2vR^p9[Lm@0z.w";
+  constexpr std::string_view opening = R"({"invokeKey":")";
+  const std::u16string huge(90'000'000 / 64, u'x');
+  const struct {
+    std::u16string text;
+    bool keyed;
+  } cases[] = {
+      {u"{\"invokeKey\":\"Kq4#x!2vR^p9[Lm@0z.w\",\"cmd\":\"greet\"}", true},
+      {u"{\"invokeKey\":\"Kq4#x!2vR^p9[Lm@0z.w\"" + huge, true},
+      {u"{\"invokeKey\":\"Kq4#x!2vR^p9[Lm@0z.W\",\"cmd\":\"greet\"}", false},
+      {u"{\"invokeKey\":\"Kq4#x!2vR^p9[Lm@0z.w", false},                 // no closing quote
+      {u"{\"invokeKey\":\"Kq4#x!2vR^p9[Lm@0z.wx\"}", false},            // a longer key
+      {u"{\"invokeKey\":\"Kq4#x!2vR^p9[Lm@0z.\u0177\"}", false},        // wide, folding to 'w'
+      {u" {\"invokeKey\":\"Kq4#x!2vR^p9[Lm@0z.w\"}", false},
+      {huge, false},
+      {u"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(opens_with_key(c.text, opening, key), c.keyed) << c.text.size();
+}
+
 }  // namespace
 }  // namespace velmora

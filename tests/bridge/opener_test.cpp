@@ -102,7 +102,18 @@ TEST(AddressScreen, HandsOverCleanAsciiAndRefusesControlsAndMailAttachments) {
            {"mailto:a@b.c%253Fattach=/etc/passwd", refused},
            {"mailto:a@b.c?attach", refused},
            {"mailto:a@b.c? attach=/etc/passwd", refused},
-           {"mailto:a@b.c?%20attach=/etc/passwd", refused}}) {
+           {"mailto:a@b.c?%20attach=/etc/passwd", refused},
+           // Decoded forms: bidirectional controls anywhere, line breaks in mail headers.
+           {"https://example.org/%E2%80%AEfdp.exe", refused},
+           {"https://example.org/%25E2%2580%25AEfdp.exe", refused},
+           {"https://example.org/%e2%81%a6", refused},
+           {"tel:0123%E2%80%A8", refused},
+           {"https://example.org/%E2%80%ADx", refused},  // U+202D
+           {"https://example.org/%E2%80%94%0A", "https://example.org/%E2%80%94%0A"},  // a dash, an escaped line feed
+           {"mailto:a@b.c?subject=x%0D%0ABcc:%20victim@x.org", refused},
+           {"mailto:a@b.c?subject=x%250Abcc:y@x.org", refused},
+           {"mailto:a@b.c?subject=x%09y", refused},
+           {"mailto:a@b.c?subject=%D0%BF%D1%80%D0%B8%D0%B2%D0%B5%D1%82%20%E2%80%94", "mailto:a@b.c?subject=%D0%BF%D1%80%D0%B8%D0%B2%D0%B5%D1%82%20%E2%80%94"}}) {
     EXPECT_EQ(screened_address(address), handed) << ::testing::PrintToString(address);
   }
 }
@@ -116,12 +127,14 @@ TEST(LaunchProgram, LowerCasesWithUnicodeRulesBeforeTheLookup) {
            {"GOOGLE CHROME", "google-chrome"},
            {"xdg-open", "xdg-open"},
            {"safari", "safari"},
+           {"GIO", "gio"},
            {"\u212Ade-open", "kde-open"},  // KELVIN SIGN lower-cases to "k"
            {"edge", std::nullopt},
            {"google-chrome", std::nullopt},
            {"firefox ", std::nullopt},
            {"", std::nullopt}}) {
-    EXPECT_EQ(launch_program_for(given), program) << given;
+    const auto found = launch_program_for(given);
+    EXPECT_EQ(found ? std::optional<std::string>(found->program) : std::nullopt, program) << given;
   }
 }
 
@@ -196,6 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "invalid args `path` for command `open`: invalid type: null, expected a string", std::nullopt, ""},
         OpenCase{"with_not_string", {{"path", "https://example.org/"}, {"with", true}},
                  with_failure("invalid type: boolean `true`, expected a string"), std::nullopt, ""},
+        // gio opens an address only as its "open" command; alone it prints its usage.
+        OpenCase{"gio_opens_the_address", {{"path", "https://example.org/"}, {"with", "gio"}}, std::nullopt, "gio",
+                 "open https://example.org/"},
         OpenCase{"unknown_program", {{"path", "https://example.org/"}, {"with", "Edge"}},
                  with_failure("unknown program Edge"), std::nullopt, ""},
         OpenCase{"with_checked_before_scope", {{"path", "ftp://x/"}, {"with", "edge"}},

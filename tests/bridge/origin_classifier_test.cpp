@@ -1,4 +1,4 @@
-// Local or remote: the private origin on either platform, and the served-scheme rule.
+// Local or remote: exactly the private origin on either platform, and no look-alike of it.
 #include "bridge/acl/origin_classifier.hpp"
 
 #include <gtest/gtest.h>
@@ -12,12 +12,12 @@ struct Classified {
 };
 
 TEST(OriginClassifier, LinuxPrivateScheme) {
-  const OriginClassifier classifier("velmora://localhost", {"velmora"});
+  const OriginClassifier classifier("velmora://localhost");
   for (const auto& [address, local] : std::vector<Classified>{
            {"velmora://localhost/index.html", true},
            {"velmora://localhost", true},
            {"VELMORA://localhost/assets/x.js?v=1#a", true},
-           {"velmora://velmora.localhost/", true},
+           {"velmora://velmora.localhost/", false},
            {"velmora://velmora.anything/", false},
            {"velmora://localhost:1/", false},
            {"velmora://user@localhost/", false},
@@ -34,12 +34,16 @@ TEST(OriginClassifier, LinuxPrivateScheme) {
 }
 
 TEST(OriginClassifier, WindowsPrivateHost) {
-  const OriginClassifier classifier("http://velmora.localhost", {"velmora"});
+  const OriginClassifier classifier("http://velmora.localhost");
   for (const auto& [address, local] : std::vector<Classified>{
            {"http://velmora.localhost/", true},
            {"http://VELMORA.localhost/index.html", true},
            {"http://velmora.localhost:80/", true},
-           {"http://velmora.other.localhost/", true},
+           // Look-alikes under the same label: no page of ours is served there.
+           {"http://velmora.other.localhost/", false},
+           {"http://velmora.x.localhost/", false},
+           {"http://velmora.localhost./", false},
+           {"http://velmora.localhostx/", false},
            // Hosts that may be reached over the network, whatever their first label says.
            {"http://velmora/", false},
            {"http://velmora.evil.example/", false},
@@ -56,8 +60,8 @@ TEST(OriginClassifier, WindowsPrivateHost) {
 }
 
 TEST(OriginClassifier, NeedsAnOriginWithAHost) {
-  EXPECT_THROW(OriginClassifier("velmora:", {}), std::invalid_argument);
-  EXPECT_THROW(OriginClassifier("not an origin", {}), std::invalid_argument);
+  EXPECT_THROW(OriginClassifier("velmora:"), std::invalid_argument);
+  EXPECT_THROW(OriginClassifier("not an origin"), std::invalid_argument);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(LinuxSystemOpener, WithNoHandlerForTheSchemeFailsWithoutAskingTheServer) {
   const CountingServer server;
   for (const std::string scheme : {"http", "https", "velmora-unit-test-no-handler"}) {
     const std::string address = scheme + "://127.0.0.1:" + std::to_string(server.port()) + "/setup.exe";
-    const auto failure = make_system_opener()({address, std::nullopt, ""});
+    const auto failure = make_system_opener()({address, std::nullopt, "", ""});
     ASSERT_TRUE(failure.has_value()) << address;
     EXPECT_EQ(failure->message, "No application is registered as handling this address");
     EXPECT_EQ(failure->code, 0);
@@ -110,7 +110,7 @@ TEST(LinuxSystemOpener, WithNoHandlerForTheSchemeFailsWithoutAskingTheServer) {
 TEST(LinuxSystemOpener, LaunchesTheSchemesHandlerWithTheAddressAsItsOneArgument) {
   const fs::path record = ThrowawayHandlerConfiguration::root / "record-arguments.out";
   const std::string address = "velmora-test://example.org/a b;c?d=\"e\"&f=$HOME";
-  const auto failure = make_system_opener()({address, std::nullopt, ""});
+  const auto failure = make_system_opener()({address, std::nullopt, "", ""});
   ASSERT_FALSE(failure.has_value()) << failure->message;
   for (int i = 0; i < 600 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::ifstream file(record);
@@ -124,7 +124,7 @@ TEST(LinuxSystemOpener, SpawnsTheProgramDirectlyWithTheAddressAsItsOneArgument) 
   // Through a shell, the space and ";" would split this into several paths and a second command.
   const fs::path target = dir / "one argument; touch second";
 
-  const auto failure = make_system_opener()({target.string(), "touch", ""});
+  const auto failure = make_system_opener()({target.string(), "touch", "", ""});
   ASSERT_FALSE(failure.has_value()) << failure->message;
   for (int i = 0; i < 600 && !fs::exists(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(fs::exists(target));
@@ -135,7 +135,7 @@ TEST(LinuxSystemOpener, SpawnsTheProgramDirectlyWithTheAddressAsItsOneArgument) 
 
 TEST(LinuxSystemOpener, RefusesAnAddressThatANulWouldCutShort) {
   using namespace std::string_literals;
-  const auto failure = make_system_opener()({"https://a\0b"s, "velmora-no-such-program", ""});
+  const auto failure = make_system_opener()({"https://a\0b"s, "velmora-no-such-program", "", ""});
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->message, "Invalid argument");
   EXPECT_EQ(failure->code, EINVAL);
@@ -151,7 +151,7 @@ TEST(LinuxSystemOpener, ReportsAProgramThatCannotBeStartedWithTheSystemsErrno) {
            {(dir / "not-executable").string(), "Permission denied", EACCES},
            {(dir / "missing-folder/program").string(), "No such file or directory", ENOENT},
        }) {
-    const auto failure = make_system_opener()({"https://example.org/", program, ""});
+    const auto failure = make_system_opener()({"https://example.org/", program, "", ""});
     ASSERT_TRUE(failure.has_value()) << program;
     EXPECT_EQ(failure->message, message) << program;
     EXPECT_EQ(failure->code, code) << program;

@@ -7,6 +7,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import tempfile
@@ -1519,3 +1520,56 @@ def memory_ceiling(ctx):
     page = wait_page(run, lambda p: p["href"].startswith(STOPPED_PAGE + "?"), "the stopped page")
     check(parse_qs(urlsplit(page["href"]).query)["reason"] == ["memory"], f"the stopped page: {page['href']}")
     check("more memory than the program allows" in page["text"], f"the stopped page says {page['text']!r}")
+
+
+def resident_kib(pid):
+    """The process's resident memory (VmRSS) in KiB."""
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    raise AssertionError(f"no VmRSS for process {pid}")
+
+
+@case
+def hostile_pages(ctx):
+    """A page of the station framed by an advertisement of another site inside the station's page
+    is judged by every frame around it: its module calls are refused and nothing opens, "greet" is
+    answered. Events at volume (100 emits of 256 KiB a round, heard by a listener) leave the
+    window's own process no larger from round to round: the first round warms it up, the next two
+    may add little. The engine's remote inspector, asked for through its variable, stays shut."""
+    run = ctx.run("hostile.html")
+    record = install_recorder(run)
+    with socket.socket() as probe_socket:
+        probe_socket.bind(("127.0.0.1", 0))
+        inspector_port = probe_socket.getsockname()[1]
+    run.env["WEBKIT_INSPECTOR_SERVER"] = f"127.0.0.1:{inspector_port}"
+    run.env["WEBKIT_INSPECTOR_HTTP_SERVER"] = f"127.0.0.1:{inspector_port + 1}"
+    ad_site = "https://127.0.0.1:47443/"
+    run.station.publish("/hostile.json", {
+        "adFrame": ad_site + "fixtures/ad-nest.html?inner=" + STATION + "fixtures/nested-station.html"})
+    run.start()
+
+    resident = []
+    for round_number in (1, 2, 3):
+        report = run.station.wait_report("volume-round", LOAD * 2, count=round_number)[-1]
+        check("error" not in report, f"the page failed: {report.get('error')}")
+        resident.append(resident_kib(run.proc.pid))
+        run.station.publish(f"/hostile-next-{round_number}.json", {})
+    # A leak of each delivery's text would add 50 MiB over the last two rounds.
+    grown = resident[2] - resident[0]
+    check(grown < 20 * 1024, f"the window's process grew by {grown} KiB over 200 deliveries of 256 KiB "
+                             f"(resident after each round: {resident} KiB)")
+
+    nested = run.station.wait_report("nested-station", LOAD)[0]
+    check(nested["ancestors"] == ["https://127.0.0.1:47443", "https://localhost:47443"],
+          f"the framed page did not sit where this case put it: {nested['ancestors']}")
+    expect = {"title": not_allowed("plugin:window|title"), "open": not_allowed("plugin:shell|open"),
+              "greet": greeting("Ada")}
+    wrong = [f"{name}: expected it {test.text}, got {nested['results'].get(name)}"
+             for name, test in expect.items() if not test(nested["results"].get(name, {"state": "missing"}))]
+    check(not wrong, "\n".join(wrong))
+    check(recorded(record) == [], f"the default handler received {recorded(record)}")
+    for port in (inspector_port, inspector_port + 1):
+        with socket.socket() as inspector:
+            inspector.settimeout(2)
+            check(inspector.connect_ex(("127.0.0.1", port)) != 0, f"the engine's inspector listens on port {port}")

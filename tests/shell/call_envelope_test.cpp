@@ -25,7 +25,36 @@ CallEnvelope honest(std::string_view payload = R"({"name":"Ada"})") {
 }
 
 OpenedCall open(const CallEnvelope& envelope) {
-  return open_call(envelope, kKey, "https://station.example/listen?now=1", kMain);
+  return open_call(envelope, kKey, {"https://station.example/listen?now=1", {}, {}}, kMain);
+}
+
+// A refused caller's arguments are never read: what would not even parse, or parse into millions of
+// values, is refused with the check's text; an allowed one is read as before.
+TEST(CallEnvelope, AsksTheCheckBeforeReadingArgumentsOrOptions) {
+  const std::string deep = "[" + std::string(1 << 20, '{');
+  CallEnvelope envelope = honest(deep);
+  envelope.cmd = "plugin:window|title";
+  envelope.options = "{not json";
+  std::optional<CommandCall> seen;
+  const auto refuse = [&seen](const CommandCall& unread) -> std::optional<std::string> {
+    seen = unread;
+    return "Command " + unread.cmd + " not allowed by ACL";
+  };
+  const CallerPages pages{"https://station.example/a", "https://ads.example/", {"https://ads.example/"}};
+  const OpenedCall refused = open_call(envelope, kKey, pages, kMain, refuse);
+  ASSERT_TRUE(std::holds_alternative<RefusedCall>(refused));
+  EXPECT_EQ(std::get<RefusedCall>(refused).kind, RefusedCall::Kind::not_allowed);
+  EXPECT_EQ(std::get<RefusedCall>(refused).message, "Command plugin:window|title not allowed by ACL");
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->cmd, "plugin:window|title");
+  EXPECT_EQ(seen->page_address, pages.page_address);
+  EXPECT_EQ(seen->top_page_address, pages.top_page_address);
+  EXPECT_EQ(seen->enclosing_page_addresses, pages.enclosing_page_addresses);
+  EXPECT_EQ(seen->webview_label, kMain.webview);
+
+  const OpenedCall let_through = open_call(envelope, kKey, pages, kMain, [](const CommandCall&) { return std::nullopt; });
+  ASSERT_TRUE(std::holds_alternative<RefusedCall>(let_through));
+  EXPECT_NE(std::get<RefusedCall>(let_through).kind, RefusedCall::Kind::not_allowed);
 }
 
 TEST(CallEnvelope, KeepsEveryMemberAndTheCommandNameExactly) {

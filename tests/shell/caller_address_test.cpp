@@ -18,7 +18,7 @@ struct AddressCase {
 };
 
 TEST(CallerAddress, TheEngineReportedOriginDecidesTheAddressFillsIn) {
-  const OriginClassifier classifier("velmora://localhost", {"velmora"});
+  const OriginClassifier classifier("velmora://localhost");
   const UrlPattern station("https://station.example");
   const AddressCase cases[] = {
       {"a station page", {"https://station.example", "https://station.example/listen?x=1#y"},

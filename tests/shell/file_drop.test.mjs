@@ -5,15 +5,24 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
 
-const dropSource = readFileSync(process.env.FILE_DROP_JS, 'utf8');
+const KEY = 'r:6ms]wX0b&Y?e4.z%1N';
+// The script as the host installs it, with the run's key in place.
+const dropSource = readFileSync(process.env.FILE_DROP_JS, 'utf8').replace('/*__VELMORA_KEY__*/', KEY);
 
 function load({ withFiles = true } = {}) {
   const posted = [];
   const listeners = {};
-  const webview = {
-    postMessage: (message) => posted.push({ message }),
+  // Each report is text; the host reads it only when it opens with the key.
+  const received = (text) => {
+    assert.equal(typeof text, 'string');
+    assert.ok(text.startsWith(`{"velmoraDragKey":"${KEY}",`), text);
+    const { velmoraDragKey, ...message } = JSON.parse(text);
+    return message;
   };
-  if (withFiles) webview.postMessageWithAdditionalObjects = (message, files) => posted.push({ message, files });
+  const webview = {
+    postMessage: (text) => posted.push({ message: received(text) }),
+  };
+  if (withFiles) webview.postMessageWithAdditionalObjects = (text, files) => posted.push({ message: received(text), files });
   const page = {
     chrome: { webview },
     devicePixelRatio: 1.5,
@@ -45,7 +54,7 @@ test('a drag of files is reported once in, as it moves, and at the drop with its
   const over = fire('dragover', { x: 100, y: 200 });
   const files = [{ name: 'cover.png' }];
   const drop = fire('drop', { x: 101, y: 201, files });
-  assert.deepEqual(posted.map(({ message }) => JSON.parse(JSON.stringify(message))), [
+  assert.deepEqual(posted.map(({ message }) => message), [
     { velmoraDrag: 'enter', position: { x: 15, y: 30 } },
     { velmoraDrag: 'over', position: { x: 150, y: 300 } },
     { velmoraDrag: 'drop', position: { x: 152, y: 302 } },

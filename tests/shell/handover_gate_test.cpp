@@ -2,6 +2,8 @@
 // opener's scope, downloads only from a trusted top-level page, and at a bounded rate.
 #include "shell/common/handover_gate.hpp"
 
+#include "shell/common/budgeted_opener.hpp"
+
 #include "bridge/app_modules.hpp"
 #include "tests/bridge/recording_opener.hpp"
 
@@ -18,14 +20,33 @@ constexpr std::string_view kShowsPage = "https://velmora.radio/shows";
 constexpr std::string_view kStartPage = "velmora://localhost/";
 constexpr std::string_view kOtherSite = "https://evil.example/";
 
+// The opener behind the budget, as both shells register it.
+ModuleRegistry budgeted(ModuleRegistry modules, std::shared_ptr<HandoverBudget> budget) {
+  put_opener_behind_budget(modules, std::move(budget));
+  return modules;
+}
+
 struct Desk {
   testing::RecordingOpener system;
-  ModuleRegistry modules = make_app_module_registry({{"shell", {{"open", true}}}}, system.opener());
   Clock::time_point now{};
+  ModuleRegistry modules = budgeted(make_app_module_registry({{"shell", {{"open", true}}}}, system.opener()),
+                                    std::make_shared<HandoverBudget>([this] { return now; }));
   HandoverGate gate{modules,
                     [](std::string_view page) { return page.starts_with("https://velmora.radio/") ||
-                                                       page.starts_with("velmora://localhost/"); },
-                    [this] { return now; }};
+                                                       page.starts_with("velmora://localhost/"); }};
+
+  // A page's own "plugin:shell|open", as the dispatcher hands it to the module.
+  Reply page_open(std::string_view page, std::optional<std::string> top = std::nullopt) {
+    CommandCall call;
+    call.cmd = "open";
+    call.payload = nlohmann::json{{"path", "https://example.org/page"}};
+    call.page_address = std::string(page);
+    call.top_page_address = std::move(top);
+    Reply settled;
+    Responder responder([&settled](const Reply& reply) { settled = reply; });
+    modules.find("shell")->handle(call, responder);
+    return settled;
+  }
 };
 
 HandoverRequest download(std::string_view address, bool gesture = true, bool top = true,
@@ -77,18 +98,61 @@ TEST(HandoverGate, DecidesEachRequestByTheOneRule) {
 TEST(HandoverGate, HandsOverAFewInTenSecondsAndNoMore) {
   Desk desk;
   for (std::size_t i = 0; i < kMaxHandovers; ++i) {
-    EXPECT_EQ(desk.gate.hand_over(new_window("https://example.org/a")), HandoverOutcome::handed_over);
+    EXPECT_EQ(desk.gate.hand_over(download("https://velmora.radio/a.mp3")), HandoverOutcome::handed_over);
     desk.now += seconds(1);
   }
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(desk.gate.hand_over(download("https://velmora.radio/b.mp3")), HandoverOutcome::too_many);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("too many"));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("in the last 10 seconds"));
+  // The station's own opens draw from the same budget as its downloads.
+  EXPECT_EQ(std::get<nlohmann::json>(desk.page_open(kShowsPage).value), kOverBudgetText);
   desk.now += seconds(7);  // ten seconds after the first
   EXPECT_EQ(desk.gate.hand_over(download("https://velmora.radio/b.mp3")), HandoverOutcome::handed_over);
   EXPECT_EQ(desk.system.requests->size(), kMaxHandovers + 1);
 }
 
-TEST(HandoverGate, RequestsRefusedForOtherReasonsUseNoneOfTheRate) {
+// One budget per top-level page and calling origin: an advertisement's frame, its unnamed frames'
+// new windows, another page and the station's own opens each spend their own, at the same moment.
+TEST(HandoverGate, EachTopLevelPageAndCallerHasABudgetOfItsOwn) {
+  Desk desk;
+  const std::string station = std::string(kShowsPage);
+  for (std::size_t i = 0; i < kMaxHandovers; ++i) {
+    EXPECT_EQ(desk.page_open("https://ads.example/frame", station).outcome, Reply::Outcome::success);
+    EXPECT_EQ(desk.gate.hand_over(new_window("https://example.org/w", true, false, kShowsPage)),
+              HandoverOutcome::handed_over);
+  }
+  EXPECT_EQ(desk.page_open("https://ads.example/other-frame", station).outcome, Reply::Outcome::failure);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(desk.gate.hand_over(new_window("https://example.org/w", true, false, kShowsPage)), HandoverOutcome::too_many);
+  (void)::testing::internal::GetCapturedStderr();
+  // The station's page itself, and the same advertisement on another page, still may.
+  EXPECT_EQ(desk.gate.hand_over(download("https://velmora.radio/show.mp3")), HandoverOutcome::handed_over);
+  EXPECT_EQ(desk.page_open(kShowsPage).outcome, Reply::Outcome::success);
+  EXPECT_EQ(desk.page_open("https://ads.example/frame", "https://elsewhere.example/").outcome, Reply::Outcome::success);
+  // Opens without a click, ten in a burst as a page can make them: three go through.
+  std::size_t opened = 0;
+  for (int i = 0; i < 10; ++i) opened += desk.page_open("velmora://localhost/").outcome == Reply::Outcome::success;
+  EXPECT_EQ(opened, kMaxHandovers);
+}
+
+TEST(HandoverBudget, ForgetsPairsThatStoppedSpendingAndKeepsItsSizeBounded) {
+  Clock::time_point now{};
+  HandoverBudget budget([&now] { return now; });
+  ASSERT_TRUE(budget.spend("https://velmora.radio/", "https://velmora.radio/a"));
+  ASSERT_TRUE(budget.spend("https://velmora.radio/b", "https://velmora.radio/c"));
+  ASSERT_TRUE(budget.spend("https://velmora.radio:443/", "https://VELMORA.radio/"));
+  EXPECT_FALSE(budget.spend("https://velmora.radio/", "https://velmora.radio/")) << "one origin pair, one budget";
+  // Many frames of many origins, each opening once, cannot take the station's record with them
+  // while it is in use... and once pushed out, it can only have been given back what it spent.
+  for (int i = 0; i < 1000; ++i) budget.spend("https://velmora.radio/", "https://ad" + std::to_string(i) + ".example/");
+  now += seconds(10);
+  EXPECT_TRUE(budget.spend("https://velmora.radio/", "https://velmora.radio/"));
+  // Addresses that do not parse, and unnamed frames, share the opaque origin's budget.
+  for (std::size_t i = 0; i < kMaxHandovers; ++i) EXPECT_TRUE(budget.spend("https://velmora.radio/", ""));
+  EXPECT_FALSE(budget.spend("https://velmora.radio/", "not an address"));
+}
+
+TEST(HandoverGate, RequestsRefusedForOtherReasonsUseNoneOfTheBudget) {
   Desk desk;
   ::testing::internal::CaptureStderr();
   for (int i = 0; i < 8; ++i) (void)desk.gate.hand_over(download("https://velmora.radio/s.mp3", false));

@@ -12,6 +12,37 @@ constexpr const char* kWindowsOrigin = "http://velmora.localhost";
 constexpr const char* kOffline = "http://velmora.localhost/offline.html?reason=offline&detail=Call%20us";
 constexpr const char* kStationPage = "https://velmora.radio/";
 
+// The one host the shells serve, as engines write it after their own normalisation; every
+// look-alike under the same label is refused unserved.
+TEST(PrivateOriginAddress, IsExactlyOneHostAfterTheParsersNormalisation) {
+  struct Case {
+    const char* address;
+    const char* origin;
+    bool ours;
+  };
+  const Case cases[] = {
+      {"http://velmora.localhost/", kWindowsOrigin, true},
+      {"http://velmora.localhost", kWindowsOrigin, true},
+      {"http://VELMORA.LocalHost/offline.html?detail=x", kWindowsOrigin, true},
+      {"http://velmora.localhost:80/assets/a.js", kWindowsOrigin, true},
+      {"http://velmora.localhost./offline.html?detail=Call%20us", kWindowsOrigin, false},
+      {"http://velmora.localhostx/offline.html", kWindowsOrigin, false},
+      {"http://velmora.x.localhost/", kWindowsOrigin, false},
+      {"http://velmora.localhost.example/", kWindowsOrigin, false},
+      {"http://velmora.localhost:8080/", kWindowsOrigin, false},
+      {"https://velmora.localhost/", kWindowsOrigin, false},
+      {"http://velmora./", kWindowsOrigin, false},
+      {"not an address", kWindowsOrigin, false},
+      {"velmora://localhost/offline.html", "velmora://localhost", true},
+      {"velmora://localhost", "velmora://localhost", true},
+      {"velmora://localhost./", "velmora://localhost", false},
+      {"velmora://evil/offline.html", "velmora://localhost", false},
+      {"velmora://velmora.localhost/", "velmora://localhost", false},
+      {"velmora://localhost:1/", "velmora://localhost", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_private_origin_address(c.address, c.origin), c.ours) << c.address;
+}
+
 TEST(PrivateOriginReach, ATopLevelNavigationReachesItOnlyFromTheProgramOrItsOwnPages) {
   struct Case {
     const char* target;

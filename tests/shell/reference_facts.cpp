@@ -3,7 +3,7 @@
 #include "app/config/app_config.hpp"
 #include "bridge/dispatch/responder.hpp"
 #include "shell/common/call_limits.hpp"
-#include "shell/common/handover_gate.hpp"
+#include "shell/common/handover_budget.hpp"
 #include "shell/modules/app/app_module.hpp"
 #include "shell/modules/event/event_module.hpp"
 #include "shell/modules/image/image_bounds.hpp"

@@ -21,6 +21,7 @@ function load() {
   let transport = null;
   page.__capture = (given) => { transport = given; };
   vm.runInContext(transportSource.replace('(/*__VELMORA_BRIDGE__*/)', '__capture'), page);
+  transport.__page = page;
   return { transport, posted, reply: (data) => onMessage({ data }) };
 }
 
@@ -54,4 +55,27 @@ test('a bytes reply is decoded to an ArrayBuffer; a reply that is not base64 rej
   reply({ velmoraReply: 9, kind: 0, body: '"again"' });  // settled already: nobody waits
   assert.deepEqual(settled[2], [0, '"Hello"']);
   assert.equal(settled.length, 3);
+});
+
+test('the key never meets the page: setters and toJSON on Object.prototype see nothing', () => {
+  const { transport, posted } = load();
+  const page = transport.__page;
+  const seen = [];
+  const script = `
+    for (const name of ["payload", "bytes", "invokeKey", "options", "cmd"]) {
+      Object.defineProperty(Object.prototype, name, { set(value) { __seen.push([name, this]); }, configurable: true });
+    }
+    Object.prototype.toJSON = function () { __seen.push(["toJSON", this]); return this; };
+    Map.prototype.set = function () { __seen.push(["Map.set", this]); };
+    Number.isInteger = function () { __seen.push(["isInteger"]); return true; };
+  `;
+  page.__seen = seen;
+  vm.runInContext(script, page);
+  transport.post('the-key', 'greet', 1, 2, '{"headers":{}}', '{"name":"Ada"}', () => {});
+  transport.post('the-key', 'plugin:image|from_bytes', 3, 4, undefined, new Uint8Array([1, 2]), () => {});
+  assert.deepEqual(seen, []);
+  assert.deepEqual(posted[0], { invokeKey: 'the-key', callback: 1, error: 2, cmd: 'greet',
+                                options: '{"headers":{}}', payload: '{"name":"Ada"}' });
+  assert.equal(posted[1].bytes, Buffer.from([1, 2]).toString('base64'));
+  assert.equal(posted[1].options, null);
 });

@@ -159,7 +159,7 @@ TEST_F(LaunchPrograms, TheOpenerRefusesABatchFileWithTheSystemsMessage) {
   // In cmd.exe, "&" would end the address and start a command of its own.
   const std::string address = "https://velmora.radio/?a=1&calc.exe&b=%PATH%^|x";
   for (const char* program : {"velmora-batch", "velmora-registered-batch", "velmora-no-such-program"}) {
-    const auto failure = make_system_opener()({address, program, quote_windows_argument(address)});
+    const auto failure = make_system_opener()({address, program, quote_windows_argument(address), ""});
     ASSERT_TRUE(failure.has_value()) << program;
     EXPECT_EQ(failure->code, ERROR_FILE_NOT_FOUND) << program;
     EXPECT_EQ(failure->message, testing::system_message(ERROR_FILE_NOT_FOUND)) << program;
@@ -170,7 +170,7 @@ TEST_F(LaunchPrograms, TheOpenerRefusesABatchFileWithTheSystemsMessage) {
 TEST(SystemOpener, RefusesAnAddressThatANulWouldCutShort) {
   // Cut at the NUL, the system would see another address than the one the scope let through.
   const std::string address("https://velmora.radio/\0https://elsewhere.example/", 49);
-  const auto failure = make_system_opener()({address, "velmora-no-such-program", quote_windows_argument(address)});
+  const auto failure = make_system_opener()({address, "velmora-no-such-program", quote_windows_argument(address), ""});
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->code, ERROR_INVALID_PARAMETER) << "refused before the system was asked";
   EXPECT_EQ(failure->message, testing::system_message(ERROR_INVALID_PARAMETER));

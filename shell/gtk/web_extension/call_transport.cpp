@@ -38,6 +38,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -60,6 +61,10 @@ struct DocumentCaller {
   GWeakRef frame;
   std::string origin;
   std::string name;
+  // The origins of the documents around this one, nearest first, read with its origin: a frame's
+  // place in the frame tree is fixed for its document's life (a frame moved elsewhere in the page
+  // loads a new document).
+  std::vector<std::string> enclosing;
 };
 
 // The documents whose bridge still lives, by name, for the events the view hands to one of them.
@@ -125,6 +130,15 @@ GVariant* payload_of(JSCValue* payload, std::string_view cmd, bool& bytes) {
     throw std::length_error(call_part_over_limit_text(cmd, "arguments", size));
   }
   return g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, text, size, TRUE, g_free, text);
+}
+
+GVariant* enclosing_variant(const std::vector<std::string>& origins) {
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE_STRING_ARRAY);
+  for (const std::string& origin : origins) {
+    g_variant_builder_add(&list, "s", g_utf8_validate(origin.c_str(), -1, nullptr) ? origin.c_str() : "null");
+  }
+  return g_variant_builder_end(&list);
 }
 
 void answer_page(JSCValue* on_reply, int kind, JSCValue* body) {
@@ -233,6 +247,7 @@ void post(GPtrArray* arguments, gpointer data) {
         g_variant_new_boolean(bytes ? TRUE : FALSE),
         payload,
         g_variant_new_string(caller->name.c_str()),
+        enclosing_variant(caller->enclosing),
     };
     WebKitUserMessage* message =
         webkit_user_message_new(kCallMessageName, g_variant_new_tuple(children, G_N_ELEMENTS(children)));
@@ -243,6 +258,30 @@ void post(GPtrArray* arguments, gpointer data) {
   } catch (...) {
     jsc_context_throw(context, "the call could not be sent");
   }
+}
+
+// The engine's list of the origins of the frames around this document (Location.ancestorOrigins,
+// nearest first, the top-level document's last), read before any of the page's scripts ran.
+std::vector<std::string> enclosing_origins(JSCValue* global) {
+  const std::vector<std::string> opaque{"null"};
+  JSCValue* location = jsc_value_object_get_property(global, "location");
+  JSCValue* list = jsc_value_is_object(location) ? jsc_value_object_get_property(location, "ancestorOrigins") : nullptr;
+  JSCValue* length = list != nullptr && jsc_value_is_object(list) ? jsc_value_object_get_property(list, "length") : nullptr;
+  std::vector<std::string> origins;
+  bool readable = length != nullptr && jsc_value_is_number(length);
+  const double count = readable ? jsc_value_to_double(length) : 0;
+  readable = readable && count >= 0 && count <= kMaxEnclosingDocuments;
+  for (unsigned i = 0; readable && i < static_cast<unsigned>(count); ++i) {
+    JSCValue* item = jsc_value_object_get_property_at_index(list, i);
+    readable = jsc_value_is_string(item);
+    if (readable) origins.push_back(text_of(item));
+    readable = readable && origins.back().size() <= kMaxEnclosingOriginBytes;
+    g_object_unref(item);
+  }
+  for (JSCValue* value : {length, list, location}) {
+    if (value != nullptr) g_object_unref(value);
+  }
+  return readable ? origins : opaque;
 }
 
 gboolean transport_ready() { return TRUE; }
@@ -259,6 +298,7 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
     g_weak_ref_init(&caller->frame, frame);
     caller->origin = jsc_value_is_string(origin) ? text_of(origin) : "null";
     caller->name = next_document_name();
+    caller->enclosing = enclosing_origins(global);
     const bool top_level = webkit_frame_is_main_frame(frame) != FALSE;
     if (top_level) {
       g_object_set_data_full(G_OBJECT(page), kTopOriginKey, g_strdup(caller->origin.c_str()), g_free);

@@ -20,9 +20,13 @@ struct DragReport {
 // A report is small; anything longer is no report and is not read.
 inline constexpr std::size_t kMaxDragReportBytes = 256;
 
+// What a report opens with, before the run's key (see opens_with_key): the host reads no report
+// without it.
+inline constexpr std::string_view kDragReportKeyOpening = R"({"velmoraDragKey":")";
+
 // Reads {"velmoraDrag": "enter" | "over" | "drop" | "leave", "position": {"x": n, "y": n}}, the
-// position as whole numbers within 32 bits (leave needs none). Anything else, a page's own
-// message among it, is nothing.
+// position as whole numbers within 32 bits (leave needs none); other members (the key) play no
+// part. Anything else, a page's own message among it, is nothing.
 [[nodiscard]] std::optional<DragReport> read_drag_report(std::string_view json);
 
 }  // namespace velmora

@@ -81,11 +81,17 @@ void EventModule::emit(const CommandCall& call, Responder& responder, bool to_ta
   if (to_target) target = take(read_argument(call, "target", Presence::required, "a string"));
   const std::string event = event_name(call);
   const nlohmann::json value = payload(call);
-  if (target) {
-    router_->emit_to(*target, event, value);
-  } else {
-    router_->emit(event, value);
+  const std::string written = EventRouter::written_payload(value);
+  const std::size_t listeners = router_->reach(event, target);
+  if (listeners > 0) {
+    const std::size_t bytes = written.size();
+    if (bytes > kMaxEmitDeliveryBytes / listeners) {
+      throw CommandFailure("Command " + call.cmd + " refused: its payload of " + std::to_string(bytes) +
+                           " bytes to " + std::to_string(listeners) + " listeners is more than the limit of " +
+                           std::to_string(kMaxEmitDeliveryBytes) + " bytes an emit may deliver");
+    }
   }
+  router_->emit_written(event, written, target);
   responder.resolve(nullptr);
 }
 

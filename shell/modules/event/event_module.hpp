@@ -13,6 +13,11 @@ namespace velmora {
 // page adding them in a loop holds little.
 inline constexpr std::size_t kMaxListenersPerDocument = 1024;
 
+// The most one emit may hand to pages: its payload's size times the listeners it reaches. Each
+// delivery is a copy of the payload in the window's own process and in the page's, so a large
+// payload to many listeners would otherwise hold the window's thread and gigabytes at once.
+inline constexpr std::size_t kMaxEmitDeliveryBytes = 32 * 1024 * 1024;
+
 class EventModule final : public CommandModule {
  public:
   // `documents` names the document that calls: a listener is its document's, frames' each their own.

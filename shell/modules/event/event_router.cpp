@@ -26,24 +26,38 @@ bool EventRouter::unlisten(const DocumentId& document, std::string_view event, s
   return true;
 }
 
-void EventRouter::emit(std::string_view event, const nlohmann::json& payload) {
+void EventRouter::emit(std::string_view event, const nlohmann::json& payload, std::optional<std::string_view> target) {
+  emit_written(event, written_payload(payload), target);
+}
+
+std::string EventRouter::written_payload(const nlohmann::json& payload) {
+  return payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void EventRouter::emit_written(std::string_view event, std::string_view payload_json,
+                               std::optional<std::string_view> target) {
+  // Each message is pieced together around the payload's one written form.
+  const std::string head = R"({"event":)" + written_payload(std::string(event)) + R"(,"handler":)";
+  const std::string tail = R"(,"payload":)" + std::string(payload_json) + "}";
   // A handler may listen or unlisten while it runs in its page, but that comes back later as
   // calls of its own: the list does not change during this loop. Copy anyway, for sinks that
   // deliver synchronously and re-enter.
   const std::vector<Listener> listeners = listeners_;
   for (const Listener& listener : listeners) {
-    if (listener.event == event) deliver(listener, payload);
+    if (hears(listener, event, target)) {
+      sink_->deliver_to(listener.place.document, head + std::to_string(listener.handler) + tail);
+    }
   }
 }
 
-void EventRouter::emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) {
-  const std::vector<Listener> listeners = listeners_;
-  for (const Listener& listener : listeners) {
-    if (listener.event == event &&
-        (listener.place.window_label == target || listener.place.document.webview_label == target)) {
-      deliver(listener, payload);
-    }
-  }
+std::size_t EventRouter::reach(std::string_view event, std::optional<std::string_view> target) const {
+  return static_cast<std::size_t>(std::count_if(
+      listeners_.begin(), listeners_.end(), [&](const Listener& l) { return hears(l, event, target); }));
+}
+
+bool EventRouter::hears(const Listener& listener, std::string_view event, std::optional<std::string_view> target) {
+  return listener.event == event && (!target || listener.place.window_label == *target ||
+                                     listener.place.document.webview_label == *target);
 }
 
 void EventRouter::forget_document(const DocumentId& document) {
@@ -53,13 +67,6 @@ void EventRouter::forget_document(const DocumentId& document) {
 std::size_t EventRouter::listener_count(const DocumentId& document) const {
   return static_cast<std::size_t>(
       std::count_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.place.document == document; }));
-}
-
-void EventRouter::deliver(const Listener& listener, const nlohmann::json& payload) {
-  const nlohmann::json message = {{"event", listener.event}, {"handler", listener.handler}, {"payload", payload}};
-  // Invalid UTF-8 in a payload cannot come from a page (its JSON was decoded), but a host-made
-  // payload such as a dropped file's name may hold any bytes: replace them rather than throw.
-  sink_->deliver_to(listener.place.document, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 }  // namespace velmora

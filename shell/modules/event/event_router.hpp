@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,11 +33,23 @@ class EventRouter {
   // cannot remove another's listeners. Returns whether one was removed.
   bool unlisten(const DocumentId& document, std::string_view event, std::uint64_t id);
 
-  // To every listener of `event`.
-  void emit(std::string_view event, const nlohmann::json& payload);
+  // To every listener of `event`, or with a `target` to those whose window label or web-view label
+  // is `target`.
+  void emit(std::string_view event, const nlohmann::json& payload, std::optional<std::string_view> target = {});
 
-  // To the listeners of `event` whose window label or web-view label is `target`.
-  void emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload);
+  // The same with the payload already written as JSON text, valid UTF-8.
+  void emit_written(std::string_view event, std::string_view payload_json, std::optional<std::string_view> target);
+
+  // A payload as emit writes it: invalid UTF-8 (possible only in a host-made payload, such as a
+  // dropped file's name) replaced rather than thrown at.
+  [[nodiscard]] static std::string written_payload(const nlohmann::json& payload);
+
+  void emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) {
+    emit(event, payload, target);
+  }
+
+  // How many listeners an emit with these arguments reaches.
+  [[nodiscard]] std::size_t reach(std::string_view event, std::optional<std::string_view> target = {}) const;
 
   // The document is gone: its listeners go with it.
   void forget_document(const DocumentId& document);
@@ -54,7 +67,8 @@ class EventRouter {
     ListenerPlace place;
   };
 
-  void deliver(const Listener& listener, const nlohmann::json& payload);
+  [[nodiscard]] static bool hears(const Listener& listener, std::string_view event,
+                                  std::optional<std::string_view> target);
 
   std::shared_ptr<EventSink> sink_;
   std::vector<Listener> listeners_;

@@ -7,6 +7,7 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -34,9 +35,42 @@ std::string known_directories() {
 
 // Far more parts than any real path is made of, and few enough that resolving them stays quick.
 constexpr std::size_t kMaxResolvedPaths = 4096;
+// The longest path a command takes, alone or as its parts together: the longest any system here
+// opens (32,767 UTF-16 units on Windows), and short enough that the work stays a moment's.
+constexpr std::size_t kMaxPathBytes = 32 * 1024;
+
+void check_length(const CommandCall& call, std::string_view key, std::size_t bytes) {
+  if (bytes > kMaxPathBytes) {
+    throw CommandFailure(invalid_args_text(key, call.cmd, "invalid length " + std::to_string(bytes) +
+                                                              ", expected at most " + std::to_string(kMaxPathBytes) +
+                                                              " bytes"));
+  }
+}
 
 std::string text(const CommandCall& call, std::string_view key) {
-  return *take(read_argument(call, key, Presence::required, "a string"));
+  std::string path = *take(read_argument(call, key, Presence::required, "a string"));
+  check_length(call, key, path.size());
+  return path;
+}
+
+std::optional<std::string> optional_text(const CommandCall& call, std::string_view key) {
+  std::optional<std::string> path = take(read_argument(call, key, Presence::optional, "a string"));
+  if (path) check_length(call, key, path->size());
+  return path;
+}
+
+// The parts of a path for "join" and "resolve", bounded in number and in their bytes together.
+std::vector<std::string> parts(const CommandCall& call) {
+  auto paths = *take(read_text_list_argument(call, "paths", Presence::required, "a sequence"));
+  if (paths.size() > kMaxResolvedPaths) {
+    throw CommandFailure(invalid_args_text("paths", call.cmd, "invalid length " + std::to_string(paths.size()) +
+                                                                ", expected at most " +
+                                                                std::to_string(kMaxResolvedPaths) + " paths"));
+  }
+  std::size_t bytes = 0;
+  for (const std::string& path : paths) bytes += path.size();
+  check_length(call, "paths", bytes);
+  return paths;
 }
 
 }  // namespace
@@ -59,28 +93,18 @@ bool PathModule::handle(CommandCall& call, Responder& responder) {
 
   if (command == "resolve_directory") return answer([&] { return resolve_directory(call); });
   if (command == "resolve") {
-    return answer([&] {
-      const auto paths = *take(read_text_list_argument(call, "paths", Presence::required, "a sequence"));
-      if (paths.size() > kMaxResolvedPaths) {
-        throw CommandFailure(invalid_args_text("paths", call.cmd, "invalid length " + std::to_string(paths.size()) +
-                                                                    ", expected at most " +
-                                                                    std::to_string(kMaxResolvedPaths) + " paths"));
-      }
-      return resolve_paths(style, paths, platform_.current_directory());
-    });
+    return answer([&] { return resolve_paths(style, parts(call), platform_.current_directory()); });
   }
   if (command == "normalize") return answer([&] { return normalize_path(style, text(call, "path")); });
   if (command == "join") {
-    return answer([&] {
-      return join_paths(style, *take(read_text_list_argument(call, "paths", Presence::required, "a sequence")));
-    });
+    return answer([&] { return join_paths(style, parts(call)); });
   }
   if (command == "dirname") return answer([&] { return path_dirname(style, text(call, "path")); });
   if (command == "extname") return answer([&] { return path_extname(style, text(call, "path")); });
   if (command == "basename") {
     return answer([&] {
       const std::string path = text(call, "path");
-      const auto extension = take(read_argument(call, "ext", Presence::optional, "a string"));
+      const auto extension = optional_text(call, "ext");
       return path_basename(style, path, extension ? std::optional<std::string_view>(*extension) : std::nullopt);
     });
   }
@@ -90,7 +114,7 @@ bool PathModule::handle(CommandCall& call, Responder& responder) {
 
 std::string PathModule::resolve_directory(const CommandCall& call) const {
   const std::string directory = text(call, "directory");
-  const auto below = take(read_argument(call, "path", Presence::optional, "a string"));
+  const auto below = optional_text(call, "path");
   std::string folder = folder_path(directory);
   if (!below || below->empty()) return folder;
   // The answer is always inside the named folder: a page asking for a file of its cache gets one.

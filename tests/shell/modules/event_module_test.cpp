@@ -173,6 +173,29 @@ TEST(EventModule, CapsTheNameAndTheListenersOfOneDocument) {
   EXPECT_TRUE(value_of(f.call("listen", {{"event", "song"}, {"handler", 1}})).is_number());
 }
 
+TEST(EventModule, BoundsWhatOneEmitDeliversByPayloadTimesListeners) {
+  Fixture f;
+  constexpr std::size_t kListeners = 64;
+  for (std::size_t handler = 1; handler <= kListeners; ++handler) {
+    f.call("listen", {{"event", "song"}, {"handler", handler}});
+  }
+  f.call("listen", {{"event", "news"}, {"handler", 100}});
+  // As written, a text payload is its characters and two quotes.
+  const std::size_t fits = kMaxEmitDeliveryBytes / kListeners - 2;
+  EXPECT_EQ(value_of(f.call("emit", {{"event", "song"}, {"payload", std::string(fits, 'x')}})), nullptr);
+  EXPECT_EQ(f.sink->deliveries.size(), kListeners);
+  f.sink->deliveries.clear();
+
+  const std::string over = rejection_of(f.call("emit", {{"event", "song"}, {"payload", std::string(fits + 1, 'x')}}));
+  EXPECT_EQ(over.rfind("Command emit refused: its payload of " + std::to_string(fits + 3) + " bytes to 64 listeners", 0), 0u)
+      << over;
+  EXPECT_TRUE(f.sink->deliveries.empty());
+  // Only the listeners the emit reaches count: the same payload to one listener passes.
+  EXPECT_EQ(value_of(f.call("emit_to", {{"target", "main"}, {"event", "news"}, {"payload", std::string(fits + 1, 'x')}})),
+            nullptr);
+  EXPECT_EQ(f.sink->deliveries.size(), 1u);
+}
+
 TEST(EventModule, RejectsBadArgumentsWithTheInvalidArgsText) {
   Fixture f;
   const std::string bad_name = "invalid args `event` for command `listen`: " + std::string(kInvalidEventNameDetail);

@@ -50,6 +50,29 @@ TEST(PathModule, ResolveTakesAtMost4096Paths) {
             "invalid args `paths` for command `resolve`: invalid length 4097, expected at most 4096 paths");
 }
 
+// A page's 16 MB path would hold the window's thread for a second in every rule: paths are capped
+// at 32 KiB, alone or as the parts of join and resolve together.
+TEST(PathModule, CapsThePathsEveryCommandTakes) {
+  PathModule module("qz.velmora.radio", fake_linux());
+  const std::string longest(32 * 1024, 'a');
+  const std::string over = longest + "a";
+  const std::string detail = "invalid length 32769, expected at most 32768 bytes";
+  for (const char* command : {"normalize", "dirname", "extname", "basename", "is_absolute"}) {
+    EXPECT_TRUE(call_module(module, command, json{{"path", longest}}).outcome == Reply::Outcome::success) << command;
+    EXPECT_EQ(rejection_of(call_module(module, command, json{{"path", over}})),
+              "invalid args `path` for command `" + std::string(command) + "`: " + detail);
+  }
+  EXPECT_EQ(rejection_of(call_module(module, "basename", json{{"path", "a"}, {"ext", over}})),
+            "invalid args `ext` for command `basename`: " + detail);
+  EXPECT_EQ(rejection_of(call_module(module, "resolve_directory", json{{"directory", "cache"}, {"path", over}})),
+            "invalid args `path` for command `resolve_directory`: " + detail);
+  for (const char* command : {"join", "resolve"}) {
+    const std::vector<std::string> halves{longest.substr(0, 16 * 1024), over.substr(0, 16 * 1024 + 1)};
+    EXPECT_EQ(rejection_of(call_module(module, command, json{{"paths", halves}})),
+              "invalid args `paths` for command `" + std::string(command) + "`: " + detail);
+  }
+}
+
 TEST(PathModule, ResolvesStandardAndPerApplicationFolders) {
   PathModule module("qz.velmora.radio", fake_linux());
   for (const auto& [directory, path] : std::vector<std::pair<std::string, std::string>>{

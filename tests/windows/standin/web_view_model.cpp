@@ -269,12 +269,14 @@ void View::page_drops_files(const std::vector<std::string>& paths, int x, int y)
   });
   record({{"event", "files_dragged"}, {"paths", paths}, {"drop_script", script}});
   if (!script) return;
-  const nlohmann::json position = {{"x", x}, {"y", y}};
-  post([this, from = source_, position] { deliver(from, {{"velmoraDrag", "enter"}, {"position", position}}); });
-  post([this, from = source_, position] { deliver(from, {{"velmoraDrag", "over"}, {"position", position}}); });
-  post([this, from = source_, position, paths] {
-    deliver(from, {{"velmoraDrag", "drop"}, {"position", position}}, paths);
-  });
+  // The script posts each report as text that opens with the run's key (file_drop.js).
+  const auto report = [key = invoke_key(), x, y](const char* kind) {
+    return nlohmann::json(R"({"velmoraDragKey":")" + key + R"(","velmoraDrag":")" + kind + R"(","position":{"x":)" +
+                          std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}}");
+  };
+  post([this, from = source_, report] { deliver(from, report("enter")); });
+  post([this, from = source_, report] { deliver(from, report("over")); });
+  post([this, from = source_, report, paths] { deliver(from, report("drop"), paths); });
 }
 
 void View::frame_posts(const nlohmann::json& posted) {

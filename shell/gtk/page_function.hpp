@@ -1,0 +1,16 @@
+// Calling one of our page functions in a document, with one text handed to it as a value.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string_view>
+
+namespace velmora {
+
+// Runs `body` as a function of one argument, `message`, in the main world of the document `view`
+// shows; `message` must be valid UTF-8. Nothing waits for the outcome: a page that navigated
+// away or threw has nobody to tell.
+void call_page_function(WebKitWebView* view, std::string_view body, std::string_view message,
+                        const char* source_uri);
+
+}  // namespace velmora
