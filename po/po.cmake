@@ -15,6 +15,28 @@ foreach(_language IN LISTS _velmora_languages)
 endforeach()
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELMORA_LINGUAS}")
 
+# The same list for the program's choice of language (shell/common/listener_language.cpp).
+set(VELMORA_TRANSLATED_LANGUAGES_DIR "${PROJECT_BINARY_DIR}/generated")
+list(TRANSFORM _velmora_languages STRIP)
+list(LENGTH _velmora_languages _count)
+list(JOIN _velmora_languages "\", \"" _codes)
+if(_count GREATER 0)
+  set(_codes "\"${_codes}\"")
+endif()
+file(CONFIGURE OUTPUT "${VELMORA_TRANSLATED_LANGUAGES_DIR}/po/translated_languages.hpp" CONTENT [[
+// The languages of the catalogues in po/LINGUAS, besides English: written by the build (po/po.cmake).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace velmora {
+
+inline constexpr std::array<std::string_view, @_count@> kTranslatedLanguages = {@_codes@};
+
+}  // namespace velmora
+]] @ONLY)
+
 # Translates a desktop entry or an AppStream file (KIND desktop or xml) with msgfmt at build time:
 #   velmora_translate_file(KIND <kind> TEMPLATE <in> OUTPUT <out>)
 function(velmora_translate_file)

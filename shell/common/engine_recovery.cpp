@@ -123,7 +123,7 @@ std::string fault_log_line(const EngineFault& fault, RecoveryAction action,
 
 std::string address_after_fault(RecoveryAction action, const EngineFault& fault,
                                 std::string_view shown, std::string_view station,
-                                std::string_view private_origin, Language language) {
+                                std::string_view private_origin, std::string_view language) {
   if (is_stopped_page(shown, private_origin)) {
     return action == RecoveryAction::nothing || action == RecoveryAction::give_up
                ? std::string()

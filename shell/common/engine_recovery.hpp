@@ -72,6 +72,6 @@ class EngineRecovery {
 [[nodiscard]] std::string address_after_fault(RecoveryAction action, const EngineFault& fault,
                                               std::string_view shown, std::string_view station,
                                               std::string_view private_origin,
-                                              Language language = Language::english);
+                                              std::string_view language = kOriginalLanguage);
 
 }  // namespace velmora

@@ -1,8 +1,9 @@
 // The language the program speaks to its listener, and the languages the engine asks sites for.
 #include "shell/common/listener_language.hpp"
 
+#include "po/translated_languages.hpp"
+
 #include <algorithm>
-#include <optional>
 
 namespace velmora {
 namespace {
@@ -31,39 +32,29 @@ std::string primary_language(std::string_view entry) {
   return code;
 }
 
-std::optional<Language> language_we_have(std::string_view entry) {
-  if (is_portable_locale(entry)) return Language::english;
-  const std::string code = primary_language(entry);
-  if (code == "en") return Language::english;
-  if (code == "ru") return Language::russian;
-  return std::nullopt;
-}
-
 }  // namespace
 
-Language choose_language(std::span<const std::string> system_languages) {
+std::string_view choose_language(std::span<const std::string> system_languages,
+                                 std::span<const std::string_view> translated) {
   for (const std::string& entry : system_languages) {
-    if (const std::optional<Language> language = language_we_have(entry)) return *language;
+    if (is_portable_locale(entry)) return kOriginalLanguage;
+    const std::string code = primary_language(entry);
+    if (code == kOriginalLanguage) return kOriginalLanguage;
+    if (const auto found = std::ranges::find(translated, code); found != translated.end()) return *found;
   }
-  return Language::english;
+  return kOriginalLanguage;
 }
 
-std::string_view language_code(Language language) {
-  switch (language) {
-    case Language::russian:
-      return "ru";
-    case Language::english:
-      break;
-  }
-  return "en";
+std::string_view listener_language(std::span<const std::string> system_languages) {
+  return choose_language(system_languages, kTranslatedLanguages);
 }
 
-std::string page_address_in(std::string address, Language language) {
-  if (language == Language::english) return address;
+std::string page_address_in(std::string address, std::string_view language) {
+  if (language == kOriginalLanguage) return address;
   const std::size_t fragment = address.find('#');
   const std::string_view query_start = address.substr(0, fragment).find('?') == std::string::npos ? "?" : "&";
   std::string parameter(query_start);
-  parameter.append("lang=").append(language_code(language));
+  parameter.append("lang=").append(language);
   address.insert(fragment == std::string::npos ? address.size() : fragment, parameter);
   return address;
 }

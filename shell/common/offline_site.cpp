@@ -10,7 +10,7 @@ namespace velmora {
 std::string offline_page_address_for_site(std::string_view private_origin,
                                           std::string_view station_url, OfflineReason reason,
                                           const LoadFailure& failure, int attempt,
-                                          Language language) {
+                                          std::string_view language) {
   std::string address = offline_page_address(private_origin, reason, failure, attempt);
   if (!same_origin(failure.address, station_url)) address += "&site=other";
   return page_address_in(std::move(address), language);

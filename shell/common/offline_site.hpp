@@ -17,6 +17,6 @@ namespace velmora {
                                                         std::string_view station_url,
                                                         OfflineReason reason,
                                                         const LoadFailure& failure, int attempt,
-                                                        Language language = Language::english);
+                                                        std::string_view language = kOriginalLanguage);
 
 }  // namespace velmora

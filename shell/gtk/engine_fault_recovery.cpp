@@ -7,6 +7,7 @@
 #include "shell/gtk/station_trust.hpp"
 #include "shell/common/setup_error.hpp"
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/common/listener_language.hpp"
 #include "shell/system_languages.hpp"
 #include "velmora/station.hpp"
 
@@ -50,7 +51,7 @@ void recover(WebKitWebView* view, const EngineFault& fault) {
   const RecoveryAction action = recovery->on_fault(fault, EngineRecovery::Clock::now());
   const std::string address =
       address_after_fault(action, fault, shown_page(view), kStationUrl, kPrivateOriginValue,
-                          choose_language(system_languages()));
+                          listener_language(system_languages()));
   std::fprintf(stderr, "%s\n", fault_log_line(fault, action, address).c_str());
   std::fflush(stderr);
   if (!address.empty()) {

@@ -6,48 +6,58 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
 namespace {
 
 using Names = std::vector<std::string>;
+constexpr std::string_view kCatalogues[] = {"ru"};
 
 TEST(ListenerLanguage, FirstLanguageWeHaveTextsInDecides) {
   struct Case {
     Names system;
-    Language expected;
+    std::string_view expected;
   };
   const Case cases[] = {
       // As g_get_language_names() lists them on Linux, "C" always last.
-      {{"ru_RU.UTF-8", "ru_RU", "ru.UTF-8", "ru", "C"}, Language::russian},
-      {{"ru_UA.UTF-8", "ru_UA", "ru.UTF-8", "ru", "C"}, Language::russian},
-      {{"uk_UA.UTF-8", "uk_UA", "uk.UTF-8", "uk", "C"}, Language::english},
-      {{"en_GB.UTF-8", "en_GB", "en.UTF-8", "en", "C"}, Language::english},
-      {{"de_DE.UTF-8", "de_DE", "de.UTF-8", "de", "C"}, Language::english},
-      {{"C"}, Language::english},
-      {{"POSIX"}, Language::english},
-      {{}, Language::english},
-      {{"ru", "en", "C"}, Language::russian},  // LANGUAGE=ru:en
-      {{"en", "ru", "C"}, Language::english},  // LANGUAGE=en:ru
-      {{"de", "ru", "C"}, Language::russian},  // no German texts: the next in the list
-      {{"ru_RU.KOI8-R@latin", "C"}, Language::russian},
-      {{"RU_ru"}, Language::russian},
-      {{"rus", "C"}, Language::english},  // not the code of Russian
-      {{"", "_RU", ".UTF-8", "ru"}, Language::russian},
+      {{"ru_RU.UTF-8", "ru_RU", "ru.UTF-8", "ru", "C"}, "ru"},
+      {{"ru_UA.UTF-8", "ru_UA", "ru.UTF-8", "ru", "C"}, "ru"},
+      {{"uk_UA.UTF-8", "uk_UA", "uk.UTF-8", "uk", "C"}, "en"},
+      {{"en_GB.UTF-8", "en_GB", "en.UTF-8", "en", "C"}, "en"},
+      {{"de_DE.UTF-8", "de_DE", "de.UTF-8", "de", "C"}, "en"},
+      {{"C"}, "en"},
+      {{"POSIX"}, "en"},
+      {{}, "en"},
+      {{"ru", "en", "C"}, "ru"},  // LANGUAGE=ru:en
+      {{"en", "ru", "C"}, "en"},  // LANGUAGE=en:ru
+      {{"de", "ru", "C"}, "ru"},  // no German texts: the next in the list
+      {{"ru_RU.KOI8-R@latin", "C"}, "ru"},
+      {{"RU_ru"}, "ru"},
+      {{"rus", "C"}, "en"},  // not the code of Russian
+      {{"", "_RU", ".UTF-8", "ru"}, "ru"},
       // As GetUserPreferredUILanguages lists them on Windows.
-      {{"ru-RU", "en-US"}, Language::russian},
-      {{"ru-BY"}, Language::russian},
-      {{"en-US", "ru-RU"}, Language::english},
-      {{"uk-UA", "ru-RU"}, Language::russian},
-      {{"zh-Hans-CN"}, Language::english},
+      {{"ru-RU", "en-US"}, "ru"},
+      {{"ru-BY"}, "ru"},
+      {{"en-US", "ru-RU"}, "en"},
+      {{"uk-UA", "ru-RU"}, "ru"},
+      {{"zh-Hans-CN"}, "en"},
   };
   for (const Case& c : cases) {
     std::string label;
     for (const std::string& name : c.system) label += name + ":";
-    EXPECT_EQ(choose_language(c.system), c.expected) << label;
+    EXPECT_EQ(choose_language(c.system, kCatalogues), c.expected) << label;
   }
+}
+
+TEST(ListenerLanguage, ALanguageIsOursOnceItHasACatalogue) {
+  constexpr std::string_view two[] = {"uk", "ru"};
+  EXPECT_EQ(choose_language(Names{"uk_UA.UTF-8", "uk", "C"}, two), "uk");
+  EXPECT_EQ(choose_language(Names{"de", "ru", "uk"}, two), "ru");
+  EXPECT_EQ(choose_language(Names{"ru_RU.UTF-8"}, std::span<const std::string_view>()), "en");
 }
 
 TEST(ListenerLanguage, SitesAreAskedInTheSystemsLanguagesAsTags) {
@@ -75,32 +85,32 @@ TEST(ListenerLanguage, SitesAreAskedInTheSystemsLanguagesAsTags) {
 }
 
 TEST(ListenerLanguage, OurPagesCarryTheLanguageInTheirAddressUnlessEnglish) {
-  EXPECT_EQ(page_address_in("velmora://localhost/offline.html?reason=offline", Language::russian),
+  EXPECT_EQ(page_address_in("velmora://localhost/offline.html?reason=offline", "ru"),
             "velmora://localhost/offline.html?reason=offline&lang=ru");
-  EXPECT_EQ(page_address_in("velmora://localhost/stopped.html", Language::russian),
+  EXPECT_EQ(page_address_in("velmora://localhost/stopped.html", "ru"),
             "velmora://localhost/stopped.html?lang=ru");
-  EXPECT_EQ(page_address_in("velmora://localhost/stopped.html#top", Language::russian),
+  EXPECT_EQ(page_address_in("velmora://localhost/stopped.html#top", "ru"),
             "velmora://localhost/stopped.html?lang=ru#top");
-  EXPECT_EQ(page_address_in("velmora://localhost/offline.html?a=1", Language::english),
+  EXPECT_EQ(page_address_in("velmora://localhost/offline.html?a=1", "en"),
             "velmora://localhost/offline.html?a=1");
 
   const LoadFailure failure{LoadFailureCause::other, "https://example.org/", "d"};
   EXPECT_TRUE(offline_page_address_for_site("velmora://localhost", kStation, OfflineReason::offline, failure, 0,
-                                            Language::russian)
+                                            "ru")
                   .ends_with("&site=other&lang=ru"));
   // The language survives the page's own retries: the attempt is still read from its address.
   const std::string offline = offline_page_address_for_site("velmora://localhost", kStation, OfflineReason::offline,
-                                                            {LoadFailureCause::other, kStation, "d"}, 3,
-                                                            Language::russian);
+                                                            {LoadFailureCause::other, std::string(kStation), "d"}, 3,
+                                                            "ru");
   EXPECT_EQ(next_offline_attempt(offline, "velmora://localhost"), 4);
 
   const EngineFault fault{};
   EXPECT_EQ(address_after_fault(RecoveryAction::show_stopped_page, fault, kStation, kStation,
-                                "velmora://localhost", Language::russian),
+                                "velmora://localhost", "ru"),
             "velmora://localhost/stopped.html?reason=crashed&target=https%3A%2F%2Fvelmora.radio%2F&lang=ru");
   // A reload goes to the station's own address, which our language is none of the business of.
   EXPECT_EQ(address_after_fault(RecoveryAction::reload, fault, kStation, kStation, "velmora://localhost",
-                                Language::russian),
+                                "ru"),
             kStation);
 }
 

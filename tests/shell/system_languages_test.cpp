@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 namespace {
@@ -43,22 +44,22 @@ class LocaleEnvironment {
 TEST(SystemLanguages, TheEnvironmentChoosesAsGettextWould) {
   struct Case {
     std::optional<std::string> language, lc_all, lc_messages, lang;
-    Language expected;
+    std::string_view expected;
   };
   const std::nullopt_t unset = std::nullopt;
   const Case cases[] = {
-      {unset, unset, unset, "ru_RU.UTF-8", Language::russian},
-      {unset, unset, unset, "ru_UA.UTF-8", Language::russian},
-      {unset, unset, unset, "uk_UA.UTF-8", Language::english},
-      {unset, unset, unset, "en_GB.UTF-8", Language::english},
-      {unset, unset, unset, "de_DE.UTF-8", Language::english},
-      {unset, unset, unset, "C", Language::english},
-      {unset, unset, unset, "POSIX", Language::english},
-      {unset, unset, unset, unset, Language::english},
-      {"ru:en", unset, unset, "en_US.UTF-8", Language::russian},
-      {unset, "ru_RU.UTF-8", unset, "en_US.UTF-8", Language::russian},
-      {unset, "en_US.UTF-8", "ru_RU.UTF-8", unset, Language::english},
-      {unset, unset, "ru_RU.UTF-8", "en_US.UTF-8", Language::russian},
+      {unset, unset, unset, "ru_RU.UTF-8", "ru"},
+      {unset, unset, unset, "ru_UA.UTF-8", "ru"},
+      {unset, unset, unset, "uk_UA.UTF-8", "en"},
+      {unset, unset, unset, "en_GB.UTF-8", "en"},
+      {unset, unset, unset, "de_DE.UTF-8", "en"},
+      {unset, unset, unset, "C", "en"},
+      {unset, unset, unset, "POSIX", "en"},
+      {unset, unset, unset, unset, "en"},
+      {"ru:en", unset, unset, "en_US.UTF-8", "ru"},
+      {unset, "ru_RU.UTF-8", unset, "en_US.UTF-8", "ru"},
+      {unset, "en_US.UTF-8", "ru_RU.UTF-8", unset, "en"},
+      {unset, unset, "ru_RU.UTF-8", "en_US.UTF-8", "ru"},
   };
   const LocaleEnvironment restore;
   for (const Case& c : cases) {
@@ -66,7 +67,7 @@ TEST(SystemLanguages, TheEnvironmentChoosesAsGettextWould) {
     LocaleEnvironment::put("LC_ALL", c.lc_all);
     LocaleEnvironment::put("LC_MESSAGES", c.lc_messages);
     LocaleEnvironment::put("LANG", c.lang);
-    EXPECT_EQ(choose_language(system_languages()), c.expected)
+    EXPECT_EQ(listener_language(system_languages()), c.expected)
         << c.language.value_or("-") << " " << c.lc_all.value_or("-") << " " << c.lc_messages.value_or("-") << " "
         << c.lang.value_or("-");
   }
