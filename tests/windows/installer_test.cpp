@@ -308,10 +308,15 @@ TEST_F(Installer, TellsWhereWindowsOffersTheWebView2RuntimeOnlyWhenItIsMissing) 
     testing::ProgramRun installer(installer_);
     ASSERT_TRUE(installer.started());
     bool told = false;
+    bool welcomed = false;
     std::optional<bool> offers_start;
     for (int tries = 0; tries < 1200 && !offers_start; ++tries, Sleep(100)) {
       for (const ShownWindow& shown : windows_of(installer.process_id())) {
-        if (child_showing(shown, L"needs the Microsoft Edge WebView2 Runtime") != nullptr) {
+        if (!welcomed && child_showing(shown, L"Welcome to Velmora Radio Setup") != nullptr) {
+          // The welcome page's Next.
+          welcomed = true;
+          PostMessageW(shown.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        } else if (child_showing(shown, L"needs the Microsoft Edge WebView2 Runtime") != nullptr) {
           told = true;
           EXPECT_NE(child_showing(shown, L"Windows Update offers it"), nullptr);
           EXPECT_NE(child_showing(shown, L"https://developer.microsoft.com/microsoft-edge/webview2/"), nullptr);
@@ -322,9 +327,51 @@ TEST_F(Installer, TellsWhereWindowsOffersTheWebView2RuntimeOnlyWhenItIsMissing) 
       }
     }
     ASSERT_TRUE(offers_start.has_value()) << "the finish page";
+    EXPECT_TRUE(welcomed) << "the welcome page";
     EXPECT_EQ(told, test.missing);
     EXPECT_EQ(*offers_start, !test.missing);
     // Installed by now; the finish page is left unanswered and ends with the installer.
+  }
+}
+
+// Sets the variables Wine reads the user's language from, for the processes this one starts
+// (LOCPATH: where the build compiled the locales Wine needs; the machine may have none).
+class UserLanguage {
+ public:
+  explicit UserLanguage(const wchar_t* locale) {
+    for (const auto& [name, value] : {std::pair{L"LC_ALL", locale}, std::pair{L"LANG", locale},
+                                      std::pair{L"LOCPATH", VELMORA_TEST_LOCALES}}) {
+      wchar_t saved[512] = {};
+      saved_.push_back({name, GetEnvironmentVariableW(name, saved, 512) > 0 ? std::optional<std::wstring>(saved)
+                                                                          : std::nullopt});
+      SetEnvironmentVariableW(name, value);
+    }
+  }
+  UserLanguage(const UserLanguage&) = delete;
+  UserLanguage& operator=(const UserLanguage&) = delete;
+  ~UserLanguage() {
+    for (const auto& [name, value] : saved_) SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
+  }
+
+ private:
+  std::vector<std::pair<const wchar_t*, std::optional<std::wstring>>> saved_;
+};
+
+// The installer speaks the user's language where it has its texts, else English, and its entry
+// records the language it spoke (a Windows language id), for the uninstaller too.
+TEST_F(Installer, SpeaksTheUsersLanguage) {
+  struct Case {
+    const wchar_t* locale;
+    DWORD language;
+  };
+  for (const Case& test : {Case{L"ru_RU.UTF-8", 0x0419}, Case{L"C", 0x0409}}) {
+    SCOPED_TRACE(testing::narrow(test.locale));
+    {
+      const UserLanguage user(test.locale);
+      ASSERT_NO_FATAL_FAILURE(run_silently(installer_));
+    }
+    EXPECT_EQ(registry_number(kUninstallKey, L"Language"), test.language);
+    remove_installation(places_);
   }
 }
 
