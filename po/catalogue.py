@@ -86,16 +86,20 @@ def extract(sources, installer_list):
                    "--keyword=text", "--sort-by-file", "-o", pot]
         scripts = [source for source in sources if source.endswith(".js")]
         others = [source for source in sources if not source.endswith(".js")]
+        # Written out empty first, so that every source below joins it.
+        subprocess.run(command + ["--force-po", "--language=C", os.devnull], check=True)
+        if scripts:
+            subprocess.run(command + ["--join-existing", "--language=JavaScript"] + scripts, check=True)
+        for source in others:
+            subprocess.run(command + ["--join-existing", source], check=True)
         if installer_list:
+            # The installer's list, as calls a JavaScript reader finds; each text's comment is its
+            # LangString name, and no location of the stand-in file.
             listed = os.path.join(folder, "installer.js")
             with open(listed, "w", encoding="utf-8") as file:
                 for name, english in nsis_texts(installer_list):
                     file.write(f"// {name}\ntext({json.dumps(english, ensure_ascii=False)});\n")
-            scripts.append(listed)
-        if scripts:
-            subprocess.run(command + ["--language=JavaScript"] + scripts, check=True)
-        for source in others:
-            subprocess.run(command + ["--join-existing", source], check=True)
+            subprocess.run(command + ["--join-existing", "--no-location", "--language=JavaScript", listed], check=True)
         with open(pot, encoding="utf-8") as file:
             template = file.read()
     ids = set()
