@@ -24,9 +24,14 @@ import tempfile
 PO_FOLDER = os.path.dirname(os.path.abspath(__file__))
 PLACEHOLDER = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
 # The installer's name of each language (NSIS's Contrib/Language files); a new language adds one.
-NSIS_LANGUAGES = {"ru": "Russian", "uk": "Ukrainian", "de": "German", "fr": "French"}
+NSIS_LANGUAGES = {
+    "be": "Belarusian", "cs": "Czech", "de": "German", "es": "Spanish", "fi": "Finnish", "fr": "French",
+    "it": "Italian", "ja": "Japanese", "kk": "Kazakh", "nl": "Dutch", "pl": "Polish", "pt": "Portuguese",
+    "ru": "Russian", "sv": "Swedish", "tr": "Turkish", "uk": "Ukrainian",
+}
 # Letters a translation into the language must show; a text without any was left in English.
-SCRIPTS = {"ru": re.compile("[\u0400-\u04FF]"), "uk": re.compile("[\u0400-\u04FF]")}
+CYRILLIC = re.compile("[\u0400-\u04FF]")
+SCRIPTS = {"be": CYRILLIC, "kk": CYRILLIC, "ru": CYRILLIC, "uk": CYRILLIC}
 
 
 def languages(linguas):
