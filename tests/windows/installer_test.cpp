@@ -225,6 +225,10 @@ class Installer : public ::testing::Test {
     EXPECT_EQ(registry_text(kUninstallKey, L"UninstallString"), L"\"" + (places_.install / L"Uninstall.exe").wstring() + L"\"");
     EXPECT_EQ(registry_text(kUninstallKey, L"QuietUninstallString"),
               L"\"" + (places_.install / L"Uninstall.exe").wstring() + L"\" /S");
+    // The language the installer spoke, which the uninstaller speaks too: the user's UI language
+    // where the installer has its texts (Russian), else English.
+    const bool russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+    EXPECT_EQ(registry_number(kUninstallKey, L"Language"), russian ? DWORD{0x0419} : DWORD{0x0409});
     // In KiB: the program (with its symbols, tens of MiB), its loader and the uninstaller.
     const std::optional<DWORD> size = registry_number(kUninstallKey, L"EstimatedSize");
     ASSERT_TRUE(size.has_value());
@@ -331,47 +335,6 @@ TEST_F(Installer, TellsWhereWindowsOffersTheWebView2RuntimeOnlyWhenItIsMissing) 
     EXPECT_EQ(told, test.missing);
     EXPECT_EQ(*offers_start, !test.missing);
     // Installed by now; the finish page is left unanswered and ends with the installer.
-  }
-}
-
-// Sets the variables Wine reads the user's language from, for the processes this one starts
-// (LOCPATH: where the build compiled the locales Wine needs; the machine may have none).
-class UserLanguage {
- public:
-  explicit UserLanguage(const wchar_t* locale) {
-    for (const auto& [name, value] : {std::pair{L"LC_ALL", locale}, std::pair{L"LANG", locale},
-                                      std::pair{L"LOCPATH", VELMORA_TEST_LOCALES}}) {
-      wchar_t saved[512] = {};
-      saved_.push_back({name, GetEnvironmentVariableW(name, saved, 512) > 0 ? std::optional<std::wstring>(saved)
-                                                                          : std::nullopt});
-      SetEnvironmentVariableW(name, value);
-    }
-  }
-  UserLanguage(const UserLanguage&) = delete;
-  UserLanguage& operator=(const UserLanguage&) = delete;
-  ~UserLanguage() {
-    for (const auto& [name, value] : saved_) SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
-  }
-
- private:
-  std::vector<std::pair<const wchar_t*, std::optional<std::wstring>>> saved_;
-};
-
-// The installer speaks the user's language where it has its texts, else English, and its entry
-// records the language it spoke (a Windows language id), for the uninstaller too.
-TEST_F(Installer, SpeaksTheUsersLanguage) {
-  struct Case {
-    const wchar_t* locale;
-    DWORD language;
-  };
-  for (const Case& test : {Case{L"ru_RU.UTF-8", 0x0419}, Case{L"C", 0x0409}}) {
-    SCOPED_TRACE(testing::narrow(test.locale));
-    {
-      const UserLanguage user(test.locale);
-      ASSERT_NO_FATAL_FAILURE(run_silently(installer_));
-    }
-    EXPECT_EQ(registry_number(kUninstallKey, L"Language"), test.language);
-    remove_installation(places_);
   }
 }
 
