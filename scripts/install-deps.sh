@@ -20,6 +20,9 @@ packages=(
   # the Debian package and its checks: shared-library dependencies, lintian, AppStream's validator,
   # and private networks for runs that must be offline
   dpkg-dev lintian appstream iproute2
+  # the catalogues of the program's texts (msgfmt, xgettext), and the locales an end-to-end case
+  # compiles for itself (localedef's sources)
+  gettext locales
   # the Windows build and its tests
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
   # the Windows installer

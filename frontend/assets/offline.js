@@ -5,10 +5,11 @@
 (function () {
   "use strict";
 
+  const text = window.velmoraText;
   const SENTENCES = {
-    offline: "You are offline: this computer has no network connection.",
-    unreachable: "The station cannot be reached right now.",
-    certificate: "The station's security certificate was refused, so no connection was made.",
+    offline: text("You are offline: this computer has no network connection."),
+    unreachable: text("The station cannot be reached right now."),
+    certificate: text("The station's security certificate was refused, so no connection was made."),
   };
   const FIRST_WAIT_MS = 5000;
   const LONGEST_WAIT_MS = 60000;
@@ -22,16 +23,20 @@
   const attempt = Math.min(Math.max(parseInt(params.get("attempt"), 10) || 0, 0), 16);
   const target = webAddress(params.get("target"));
   const otherSite = params.get("site") === "other";
-  const siteName = target ? new URL(target).host : "The site";
+  const site = target ? new URL(target).host : null;
   const OTHER_SITE_SENTENCES = {
     offline: SENTENCES.offline,
-    unreachable: `${siteName} cannot be reached right now.`,
-    certificate: `The security certificate of ${siteName} was refused, so no connection was made.`,
+    unreachable: site
+      ? text("{site} cannot be reached right now.", { site })
+      : text("The site cannot be reached right now."),
+    certificate: site
+      ? text("The security certificate of {site} was refused, so no connection was made.", { site })
+      : text("The site's security certificate was refused, so no connection was made."),
   };
 
-  function webAddress(text) {
+  function webAddress(value) {
     try {
-      const url = new URL(text);
+      const url = new URL(value);
       return url.protocol === "https:" || url.protocol === "http:" ? url.href : null;
     } catch (error) {
       return null;
@@ -47,7 +52,7 @@
   function tryAgain() {
     if (leaving || !target) return;
     leaving = true;
-    document.getElementById("status").textContent = "Connecting…";
+    document.getElementById("status").textContent = text("Connecting…");
     // The station's page takes this page's place in the history.
     location.replace(target);
   }
@@ -55,23 +60,25 @@
   document.getElementById("reason").textContent = (otherSite ? OTHER_SITE_SENTENCES : SENTENCES)[reason];
   document.getElementById("detail").textContent = params.get("detail") || "";
   const button = document.getElementById("try-again");
+  button.textContent = text("Try again");
   const status = document.getElementById("status");
   if (!target) {
     button.disabled = true;
-    status.textContent = "There is no address to try again.";
+    status.textContent = text("There is no address to try again.");
     return;
   }
   button.addEventListener("click", tryAgain);
   if (reason === "certificate") {
-    status.textContent = "Try again once the problem is fixed; the connection is never made without a trusted certificate.";
+    status.textContent = text(
+      "Try again once the problem is fixed; the connection is never made without a trusted certificate.");
     return;
   }
   if (otherSite) {
-    status.textContent = "Try again when you are ready.";
+    status.textContent = text("Try again when you are ready.");
     return;
   }
   const seconds = waitAfter(attempt) / 1000;
-  status.textContent = `Trying again by itself in ${seconds} seconds, or as soon as the network is back.`;
+  status.textContent = text("Trying again by itself in {seconds} seconds, or as soon as the network is back.", { seconds });
   setTimeout(tryAgain, waitAfter(attempt));
   // The host hears it from the desktop; the engine's own event covers the network coming up.
   window.addEventListener("velmora-network-back", tryAgain);

@@ -3,11 +3,12 @@
 (function () {
   "use strict";
 
+  const text = window.velmoraText;
   const REASONS = {
-    crashed: "The page's process crashed.",
-    memory: "The page used more memory than the program allows it.",
-    ended: "The page's process was ended by the system.",
-    unresponsive: "The page stopped responding.",
+    crashed: text("The page's process crashed."),
+    memory: text("The page used more memory than the program allows it."),
+    ended: text("The page's process was ended by the system."),
+    unresponsive: text("The page stopped responding."),
   };
 
   // Written by the host into our own address; still read as plain text only, and the address to
@@ -18,28 +19,30 @@
     : "crashed";
   const target = webAddress(params.get("target"));
 
-  function webAddress(text) {
+  function webAddress(value) {
     try {
-      const url = new URL(text);
+      const url = new URL(value);
       return url.protocol === "https:" || url.protocol === "http:" ? url.href : null;
     } catch (error) {
       return null;
     }
   }
 
+  document.getElementById("reason").textContent = text("The station's page stopped working.");
   document.getElementById("detail").textContent = REASONS[reason];
   const button = document.getElementById("try-again");
+  button.textContent = text("Try again");
   const status = document.getElementById("status");
   if (!target) {
     button.disabled = true;
-    status.textContent = "There is no address to try again.";
+    status.textContent = text("There is no address to try again.");
     return;
   }
   let leaving = false;
   button.addEventListener("click", function () {
     if (leaving) return;
     leaving = true;
-    status.textContent = "Loading…";
+    status.textContent = text("Loading…");
     // The station's page takes this page's place in the history.
     location.replace(target);
   });

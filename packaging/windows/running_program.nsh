@@ -11,10 +11,10 @@ Function ${prefix}CloseRunningProgram
   Push $2
   FindWindow $0 "${VELMORA_WINDOW_CLASS}"
   IntCmp $0 0 none
-  MessageBox MB_OKCANCEL|MB_ICONINFORMATION "${VELMORA_PRODUCT_NAME} is running. Choose OK to close it and go on, or Cancel to stop here." /SD IDOK IDOK close
+  MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$(PROGRAM_RUNNING)" /SD IDOK IDOK close
   Abort
 close:
-  DetailPrint "Closing ${VELMORA_PRODUCT_NAME}"
+  DetailPrint "$(CLOSING_PROGRAM)"
   ; Asked the way its close button asks, and asked again every two seconds: under Wine a request
   ; that times out while the program is busy (starting, say) is lost, not delivered later. A
   ; window that hangs costs at most the time-outs.
@@ -31,7 +31,7 @@ waited:
   Sleep 100
   Goto again
 refused:
-  MessageBox MB_OK|MB_ICONSTOP "${VELMORA_PRODUCT_NAME} did not close. Close it yourself and start again." /SD IDOK
+  MessageBox MB_OK|MB_ICONSTOP "$(PROGRAM_DID_NOT_CLOSE)" /SD IDOK
   Abort
 closed:
   ; The window ends before the process does; give it a moment to let go of its files.

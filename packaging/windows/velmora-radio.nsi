@@ -3,6 +3,8 @@
 ; makensis gets the product's values from the build (CMakeLists.txt beside this file):
 ;   VELMORA_PRODUCT_NAME VELMORA_IDENTIFIER VELMORA_VERSION VELMORA_VERSION_QUAD VELMORA_PUBLISHER
 ;   VELMORA_PROGRAM VELMORA_LOADER VELMORA_ICON VELMORA_OUTFILE [VELMORA_WEBVIEW2_BOOTSTRAPPER]
+;   VELMORA_INSTALLER_TEXTS (the texts in each language, made from po/) VELMORA_SIDE_PICTURE
+; It speaks the language of the user's Windows where it has its texts, else English.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -55,9 +57,12 @@ Var RemoveListeningDataBox
 !define MUI_ICON "${VELMORA_ICON}"
 !define MUI_UNICON "${VELMORA_ICON}"
 !define MUI_ABORTWARNING
+; Our own side picture on the welcome and finish pages, in place of the stock one.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${VELMORA_SIDE_PICTURE}"
+!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM_FILE}"
-!define MUI_FINISHPAGE_RUN_TEXT "Start ${VELMORA_PRODUCT_NAME}"
+!define MUI_FINISHPAGE_RUN_TEXT "$(START_PROGRAM)"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !insertmacro MUI_PAGE_FINISH
 
@@ -65,7 +70,7 @@ Var RemoveListeningDataBox
 UninstPage custom un.ListeningDataPage un.ListeningDataPageLeave
 !insertmacro MUI_UNPAGE_INSTFILES
 
-!insertmacro MUI_LANGUAGE "English"
+!include "${VELMORA_INSTALLER_TEXTS}"
 
 Section "${VELMORA_PRODUCT_NAME}"
   SectionIn RO
@@ -89,6 +94,8 @@ Section "${VELMORA_PRODUCT_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${VELMORA_PRODUCT_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VELMORA_VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${VELMORA_PUBLISHER}"
+  ; The language the installer spoke (its Windows language id), which the uninstaller speaks too.
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "Language" $LANGUAGE
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM_FILE},0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER_FILE}"'
@@ -109,12 +116,12 @@ Function FinishPageShow
 FunctionEnd
 
 Function un.ListeningDataPage
-  !insertmacro MUI_HEADER_TEXT "Listening data" "Your stations' cookies, logins and cache"
+  !insertmacro MUI_HEADER_TEXT "$(LISTENING_DATA_TITLE)" "$(LISTENING_DATA_SUBTITLE)"
   nsDialogs::Create 1018
   Pop $0
-  ${NSD_CreateLabel} 0 0 100% 36u "${VELMORA_PRODUCT_NAME} keeps what the station's website stores (cookies, logins, cache) in ${DATA_FOLDER}. It stays there for a later install unless you tick the box."
+  ${NSD_CreateLabel} 0 0 100% 36u "$(LISTENING_DATA_TEXT)"
   Pop $0
-  ${NSD_CreateCheckbox} 0 44u 100% 12u "also remove my listening data"
+  ${NSD_CreateCheckbox} 0 44u 100% 12u "$(REMOVE_LISTENING_DATA)"
   Pop $RemoveListeningDataBox
   ${If} $RemoveListeningData == 1
     ${NSD_Check} $RemoveListeningDataBox
@@ -143,7 +150,7 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ${If} $RemoveListeningData == ${BST_CHECKED}
-    DetailPrint "Removing the listening data in ${DATA_FOLDER}"
+    DetailPrint "$(REMOVING_LISTENING_DATA)"
     RMDir /r "${DATA_FOLDER}"
   ${EndIf}
 SectionEnd

@@ -40,7 +40,7 @@ Function ProvideWebView2Runtime
   Call WebView2RuntimeRegistered
   IntCmp $0 1 present
 !ifdef VELMORA_WEBVIEW2_BOOTSTRAPPER
-  DetailPrint "Installing the Microsoft Edge WebView2 Runtime"
+  DetailPrint "$(INSTALLING_RUNTIME)"
   InitPluginsDir
   File "/oname=$PLUGINSDIR\MicrosoftEdgeWebview2Setup.exe" "${VELMORA_WEBVIEW2_BOOTSTRAPPER}"
   ExecWait '"$PLUGINSDIR\MicrosoftEdgeWebview2Setup.exe" /silent /install'
@@ -48,8 +48,8 @@ Function ProvideWebView2Runtime
   IntCmp $0 1 present
 !endif
   StrCpy $WebView2Missing 1
-  DetailPrint "The Microsoft Edge WebView2 Runtime is not installed"
-  MessageBox MB_OK|MB_ICONINFORMATION "${VELMORA_PRODUCT_NAME} needs the Microsoft Edge WebView2 Runtime, which is not installed on this computer.$\r$\n$\r$\nWindows Update offers it; Microsoft also offers it at ${VELMORA_WEBVIEW2_PAGE}$\r$\n$\r$\n${VELMORA_PRODUCT_NAME} is installed all the same and starts once the runtime is there." /SD IDOK
+  DetailPrint "$(RUNTIME_MISSING_DETAIL)"
+  MessageBox MB_OK|MB_ICONINFORMATION "$(RUNTIME_MISSING)" /SD IDOK
 present:
   Pop $0
 FunctionEnd

@@ -123,7 +123,7 @@ std::string fault_log_line(const EngineFault& fault, RecoveryAction action,
 
 std::string address_after_fault(RecoveryAction action, const EngineFault& fault,
                                 std::string_view shown, std::string_view station,
-                                std::string_view private_origin) {
+                                std::string_view private_origin, std::string_view language) {
   if (is_stopped_page(shown, private_origin)) {
     return action == RecoveryAction::nothing || action == RecoveryAction::give_up
                ? std::string()
@@ -136,12 +136,13 @@ std::string address_after_fault(RecoveryAction action, const EngineFault& fault,
       return target;
     case RecoveryAction::show_stopped_page:
     case RecoveryAction::rebuild_and_show_stopped_page:
-      return std::string(private_origin)
-          .append(kStoppedPage)
-          .append("?reason=")
-          .append(reason_name(fault.reason))
-          .append("&target=")
-          .append(percent_encode(target));
+      return page_address_in(std::string(private_origin)
+                                 .append(kStoppedPage)
+                                 .append("?reason=")
+                                 .append(reason_name(fault.reason))
+                                 .append("&target=")
+                                 .append(percent_encode(target)),
+                             language);
     case RecoveryAction::nothing:
     case RecoveryAction::give_up:
       break;

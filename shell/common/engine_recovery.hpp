@@ -2,6 +2,8 @@
 // says the station's page stopped, build the engine anew, or give up; with a guard against loops.
 #pragma once
 
+#include "shell/common/listener_language.hpp"
+
 #include <chrono>
 #include <deque>
 #include <string>
@@ -66,8 +68,10 @@ class EngineRecovery {
 // reload loads the shown page if it was a web page, else the station; our stopped page names that
 // same address for its Try again, with the fault's reason. A stopped page whose own process died is
 // shown again as it was, so nothing is retried by itself from there. Empty for the other actions.
+// The stopped page speaks `language`.
 [[nodiscard]] std::string address_after_fault(RecoveryAction action, const EngineFault& fault,
                                               std::string_view shown, std::string_view station,
-                                              std::string_view private_origin);
+                                              std::string_view private_origin,
+                                              std::string_view language = kOriginalLanguage);
 
 }  // namespace velmora

@@ -7,6 +7,8 @@
 #include "shell/gtk/station_trust.hpp"
 #include "shell/common/setup_error.hpp"
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/common/listener_language.hpp"
+#include "shell/system_languages.hpp"
 #include "velmora/station.hpp"
 
 #include <cstdio>
@@ -48,7 +50,8 @@ void recover(WebKitWebView* view, const EngineFault& fault) {
   auto* recovery = static_cast<EngineRecovery*>(g_object_get_data(G_OBJECT(view), kRecoveryKey));
   const RecoveryAction action = recovery->on_fault(fault, EngineRecovery::Clock::now());
   const std::string address =
-      address_after_fault(action, fault, shown_page(view), kStationUrl, kPrivateOriginValue);
+      address_after_fault(action, fault, shown_page(view), kStationUrl, kPrivateOriginValue,
+                          listener_language(system_languages()));
   std::fprintf(stderr, "%s\n", fault_log_line(fault, action, address).c_str());
   std::fflush(stderr);
   if (!address.empty()) {

@@ -4,6 +4,8 @@
 #include "shell/common/offline_site.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/committed_page.hpp"
+#include "shell/common/listener_language.hpp"
+#include "shell/system_languages.hpp"
 #include "velmora/station.hpp"
 
 #include <gio/gio.h>
@@ -64,7 +66,7 @@ bool show_offline_page(WebKitWebView* view, const LoadFailure& failure) {
   const std::string current = committed_page(view);
   const std::string address = offline_page_address_for_site(
       kPrivateOriginValue, kStationUrl, *reason, failure,
-      next_offline_attempt(current, kPrivateOriginValue));
+      next_offline_attempt(current, kPrivateOriginValue), listener_language(system_languages()));
   // Over the start page or an earlier offline page the offline page takes their place, so
   // failing again and again never grows the history; over a page of the station it is a new
   // entry, which the retry then replaces with the page that failed.

@@ -16,6 +16,8 @@ namespace {
 constexpr const char* kDescribePage = R"(JSON.stringify({
   href: location.href,
   text: document.body ? document.body.innerText : "",
+  lang: document.documentElement.lang,
+  languages: navigator.languages,
   button: (function () {
     const button = document.querySelector("button");
     if (!button) return null;

@@ -4,11 +4,14 @@
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/call_message.hpp"
 #include "shell/gtk/station_trust.hpp"
+#include "shell/common/listener_language.hpp"
 #include "shell/gtk/test_hooks.hpp"
 #include "shell/modules/event/deliver_event_js.hpp"
+#include "shell/system_languages.hpp"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -55,6 +58,18 @@ std::unique_ptr<WebKitMemoryPressureSettings, MemoryPressureSettingsFree> web_pr
   return settings;
 }
 
+// Sites are asked for the listener's languages (Accept-Language, navigator.languages), from the
+// same system list the program's own pages speak from, so a station with a site in each language
+// serves the listener's.
+// https://webkitgtk.org/reference/webkit2gtk/stable/method.WebContext.set_preferred_languages.html
+void ask_sites_in_listeners_languages(WebKitWebContext* context) {
+  const std::vector<std::string> tags = web_languages(system_languages());
+  std::vector<const gchar*> list;
+  for (const std::string& tag : tags) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context, list.data());
+}
+
 }  // namespace
 
 GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
@@ -92,6 +107,7 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::string& data_folder,
       context.get(), g_variant_new(kExtensionDataType, bridge_script.c_str(), desktop_entry.c_str(),
                                   std::string(embedded::deliver_event_js).c_str()));
   trust_station_certificate(context.get());
+  ask_sites_in_listeners_languages(context.get());
   return context;
 }
 

@@ -13,8 +13,10 @@ namespace {
 // loader then keeps its defaults for them.
 class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions> {
  public:
-  explicit EnvironmentOptions(std::wstring browser_arguments)
-      : ComObject({&IID_ICoreWebView2EnvironmentOptions}), browser_arguments_(std::move(browser_arguments)) {}
+  EnvironmentOptions(std::wstring browser_arguments, std::wstring language)
+      : ComObject({&IID_ICoreWebView2EnvironmentOptions}),
+        browser_arguments_(std::move(browser_arguments)),
+        language_(std::move(language)) {}
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return hand_out(browser_arguments_, value);
@@ -60,9 +62,9 @@ class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOption
 }  // namespace
 
 Microsoft::WRL::ComPtr<ICoreWebView2EnvironmentOptions> make_environment_options(
-    std::wstring browser_arguments) {
+    std::wstring browser_arguments, std::wstring language) {
   Microsoft::WRL::ComPtr<ICoreWebView2EnvironmentOptions> options;
-  options.Attach(new EnvironmentOptions(std::move(browser_arguments)));
+  options.Attach(new EnvironmentOptions(std::move(browser_arguments), std::move(language)));
   return options;
 }
 

@@ -10,9 +10,10 @@
 
 namespace velmora {
 
-// Browser arguments as one command-line text of separate switches; no language, no single
-// sign-on; the oldest runtime the SDK's interfaces need.
+// Browser arguments as one command-line text of separate switches; the language the engine asks
+// sites in (Accept-Language, navigator.languages) and shows its own menus in; no single sign-on;
+// the oldest runtime the SDK's interfaces need.
 [[nodiscard]] Microsoft::WRL::ComPtr<ICoreWebView2EnvironmentOptions> make_environment_options(
-    std::wstring browser_arguments);
+    std::wstring browser_arguments, std::wstring language);
 
 }  // namespace velmora

@@ -6,6 +6,8 @@
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/web_error_reading.hpp"
 #include "shell/win32/wide_text.hpp"
+#include "shell/common/listener_language.hpp"
+#include "shell/system_languages.hpp"
 #include "velmora/station.hpp"
 
 #include <utility>
@@ -111,7 +113,8 @@ void OfflineFallback::show_offline_page(const std::string& failed_address, LoadF
   if (!reason) return;
   const std::string page =
       offline_page_address_for_site(kPrivateOriginValue, kStationUrl, *reason, failure,
-                                    next_offline_attempt(current, kPrivateOriginValue));
+                                    next_offline_attempt(current, kPrivateOriginValue),
+                                    listener_language(system_languages()));
   // From the host, always: the engine has committed its own error page by now (ContentLoading
   // with IsErrorPage), and a navigation started from inside it may be ignored. The offline page
   // is an entry after the engine's error entry, which holds the failed address (going back to

@@ -1,6 +1,8 @@
 // The engine's ProcessFailed event for one web view, read into the portable recovery decision.
 #include "shell/win32/process_failure.hpp"
 
+#include "shell/common/listener_language.hpp"
+#include "shell/system_languages.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/wide_text.hpp"
@@ -96,7 +98,8 @@ HRESULT ProcessFailureWatch::on_failed(ICoreWebView2ProcessFailedEventArgs* args
   const RecoveryAction action = recovery_.on_fault(fault, EngineRecovery::Clock::now());
   LPWSTR raw_source = nullptr;
   const std::string shown = SUCCEEDED(view_->get_Source(&raw_source)) ? take_engine_string(raw_source) : shown_;
-  const std::string address = address_after_fault(action, fault, shown, kStationUrl, kPrivateOriginValue);
+  const std::string address = address_after_fault(action, fault, shown, kStationUrl, kPrivateOriginValue,
+                                                  listener_language(system_languages()));
   // Seen only when whoever started the program gave it a standard error.
   std::fprintf(stderr, "%s\n", fault_log_line(fault, action, address).c_str());
   std::fflush(stderr);

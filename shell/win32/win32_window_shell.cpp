@@ -2,7 +2,9 @@
 #include "shell/win32/win32_window_shell.hpp"
 
 #include "bridge/key/invoke_key.hpp"
+#include "platform/windows/utf_conversion.hpp"
 #include "shell/common/budgeted_opener.hpp"
+#include "shell/common/listener_language.hpp"
 #include "shell/common/page_scripts.hpp"
 #include "shell/common/second_start.hpp"
 #include "shell/common/start_address.hpp"
@@ -15,6 +17,7 @@
 #include "shell/common/setup_error.hpp"
 #include "shell/win32/webview2_loader.hpp"
 #include "shell/win32/wide_text.hpp"
+#include "shell/system_languages.hpp"
 
 #include <objbase.h>
 #include <shobjidl.h>
@@ -246,7 +249,10 @@ HRESULT Win32WindowShell::create_environment(EnvironmentMade done) {
   // No browser folder of our own: the loader finds the installed runtime, and its documented
   // overrides on the machine (environment variables, policies) apply as Microsoft describes.
   return create_environment_(
-      nullptr, data_folder_.c_str(), make_environment_options(browser_arguments_).Get(),
+      nullptr, data_folder_.c_str(),
+      // The option takes one language: the user's first, as the system's list names it.
+      // https://learn.microsoft.com/microsoft-edge/webview2/reference/win32/icorewebview2environmentoptions#get_language
+      make_environment_options(browser_arguments_, utf16(web_languages(system_languages()).front())).Get(),
       make_callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
           IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
           [done = std::move(done)](HRESULT created, ICoreWebView2Environment* environment) -> HRESULT {

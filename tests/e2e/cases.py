@@ -554,6 +554,51 @@ def offline_network_back(ctx):
     check(station["history"] == 1, f"history length {station['history']}: a page of ours stayed in it")
 
 
+def private_locale(folder, name):
+    """The system's locale `name` (say "ru_RU.UTF-8"), compiled from Debian's locale sources into a
+    folder of the case's own: LOCPATH points the program there, so the machine needs no root step."""
+    source, _, charmap = name.partition(".")
+    subprocess.run(["localedef", "-i", source, "-f", charmap, str(folder / name)], check=True,
+                   capture_output=True, timeout=120)
+    return {"LOCPATH": str(folder), "LANG": name}
+
+
+@case
+def listeners_language(ctx):
+    """Our offline page speaks the system's language, Russian for a Russian locale and English for
+    LANG=C, with `lang` on its root element; and the engine asks the station in the same languages."""
+    languages = [
+        ("ru_RU.UTF-8", "ru", "Радиостанция сейчас недоступна.", "Повторить", "Новая попытка через 5 с", "ru"),
+        ("C", "en", "The station cannot be reached right now.", "Try again", "Trying again by itself in 5",
+         "en"),
+    ]
+    for locale, lang, sentence, button, countdown, accepted in languages:
+        folder = Path(tempfile.mkdtemp(prefix="velmora-e2e-locale-"))
+        try:
+            run = ctx.run("start.html")
+            run.env.update(private_locale(folder, locale) if locale != "C" else {"LANG": "C"})
+            run.station.close_https()
+            run.start()
+            page = wait_page(run, offline_page("unreachable"), f"the offline page under LANG={locale}")
+            check(page["lang"] == lang, f"LANG={locale}: the page's lang is {page['lang']!r}, not {lang!r}")
+            for text in (sentence, button, countdown, STATION_NAME):
+                check(text in page["text"], f"LANG={locale}: the page does not say {text!r}: {page['text']!r}")
+            # The page's own retry reaches the station, which hears the listener's languages.
+            run.station.open_https()
+            run.station.wait_report("station", LOAD)
+            station = wait_page(run, lambda shown: shown["href"].startswith(STATION), "the station's page")
+            first = next(i for i, request in enumerate(run.station.requests) if request[3] == "/")
+            heard = run.station.request_headers[first].get("accept-language", "")
+            check(heard.split(",")[0].strip().lower().startswith(accepted),
+                  f"LANG={locale}: the station was asked in {heard!r}, not first in {accepted!r}")
+            check(station["languages"] and station["languages"][0].lower().startswith(accepted),
+                  f"LANG={locale}: navigator.languages is {station['languages']}")
+            run.close()
+            ctx.runs.remove(run)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 # --- one program per user, and the desktop's media controls ------------------------------------------
 
 class SessionBus:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ using test::kStylesheetKey;
 
 TEST(EmbeddedAssetStore, HoldsTheStartOfflineAndStoppedPagesWithTheirFiles) {
   const AssetStore store = make_embedded_asset_store();
-  ASSERT_EQ(store.entries().size(), 9U);
+  ASSERT_EQ(store.entries().size(), 11U);
   EXPECT_EQ(store.get(kPageKey), test::expected_start_page());
   EXPECT_EQ(store.get(kScriptKey), test::read_source_file("frontend/assets/index-DdG3jFR9.js"));
   EXPECT_EQ(store.get(kStylesheetKey),
@@ -32,6 +33,12 @@ TEST(EmbeddedAssetStore, HoldsTheStartOfflineAndStoppedPagesWithTheirFiles) {
   EXPECT_EQ(store.get("/stopped.html"), test::read_source_file("frontend/stopped.html"));
   EXPECT_EQ(store.get("/assets/stopped.js"), test::read_source_file("frontend/assets/stopped.js"));
   EXPECT_EQ(store.get("/assets/icon.png"), test::read_source_file("resources/icons/512x512.png"));
+  EXPECT_EQ(store.get("/assets/page_language.js"), test::read_source_file("frontend/assets/page_language.js"));
+  // The pages' texts in every language but English, compiled from po/ by the build.
+  const std::optional<std::string> catalogues = store.get("/assets/catalogues.js");
+  ASSERT_TRUE(catalogues);
+  EXPECT_TRUE(catalogues->starts_with("// The program's own texts")) << *catalogues;
+  EXPECT_NE(catalogues->find(R"("Try again": "Повторить")"), std::string::npos) << *catalogues;
 }
 
 TEST(EmbeddedAssetStore, KeepsEveryTextEntryCompressed) {

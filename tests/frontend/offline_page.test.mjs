@@ -3,36 +3,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
+import { openOwnPage } from "./own_page.mjs";
 
 const source = readFileSync(new URL("../../frontend/assets/offline.js", import.meta.url), "utf8");
 const STATION = "https://velmora.radio/";
 
-function element() {
-  const listeners = {};
-  return {
-    textContent: "",
-    disabled: false,
-    listeners,
-    addEventListener(type, listener) { (listeners[type] ??= []).push(listener); },
-    fire(type) { for (const listener of listeners[type] ?? []) listener(); },
-  };
-}
-
-// Runs the script on a page whose address carries `query`; returns what a test looks at.
-function openPage(query) {
-  const page = { replaced: [], timers: [], elements: {}, window: element() };
-  for (const id of ["reason", "detail", "try-again", "status"]) page.elements[id] = element();
-  const document = { getElementById: (id) => page.elements[id] };
-  const location = {
-    search: "?" + new URLSearchParams(query).toString(),
-    replace(address) { page.replaced.push(address); },
-  };
-  const setTimeout = (callback, ms) => page.timers.push({ callback, ms });
-  new Function("window", "document", "location", "setTimeout", source)(
-    page.window, document, location, setTimeout);
-  page.text = (id) => page.elements[id].textContent;
-  return page;
-}
+const openPage = (query) => openOwnPage(source, query);
 
 test("says what went wrong as text, with the detail below it, markup and all", () => {
   const detail = 'Error resolving “velmora.radio”: <img src=x onerror="alert(1)">';
@@ -108,4 +84,21 @@ test("a site other than the station is named, and only a click tries it again", 
     page.elements["try-again"].fire("click");
     assert.deepEqual(page.replaced, [other], reason);
   }
+});
+
+test("speaks the language the host chose, with lang on the root element, English for any other", () => {
+  const cases = [
+    ["ru", "ru", "Радиостанция сейчас недоступна.", "Повторить", "Новая попытка через 20 с или сразу, как только появится сеть."],
+    ["en", "en", "The station cannot be reached right now.", "Try again", "Trying again by itself in 20 seconds, or as soon as the network is back."],
+    ["de", "en", "The station cannot be reached right now.", "Try again", "Trying again by itself in 20 seconds, or as soon as the network is back."],
+    ["__proto__", "en", "The station cannot be reached right now.", "Try again", "Trying again by itself in 20 seconds, or as soon as the network is back."],
+  ];
+  for (const [lang, shown, sentence, button, status] of cases) {
+    const page = openPage({ reason: "unreachable", target: STATION, attempt: "2", lang });
+    assert.equal(page.root.lang, shown, lang);
+    assert.deepEqual([page.text("reason"), page.text("try-again"), page.text("status")], [sentence, button, status], lang);
+  }
+  // The site's name fills its place in the sentence as plain text.
+  const other = openPage({ reason: "certificate", target: "https://{site}.example/", site: "other", lang: "ru" });
+  assert.equal(other.text("reason"), "Сертификат безопасности сайта {site}.example отклонён, поэтому соединение не установлено.");
 });

@@ -3,33 +3,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
+import { openOwnPage } from "./own_page.mjs";
 
 const source = readFileSync(new URL("../../frontend/assets/stopped.js", import.meta.url), "utf8");
 const STATION = "https://velmora.radio/";
 
-function element() {
-  const listeners = {};
-  return {
-    textContent: "",
-    disabled: false,
-    addEventListener(type, listener) { (listeners[type] ??= []).push(listener); },
-    fire(type) { for (const listener of listeners[type] ?? []) listener(); },
-  };
-}
-
-function openPage(query) {
-  const page = { replaced: [], timers: [], elements: {}, window: element() };
-  for (const id of ["reason", "detail", "try-again", "status"]) page.elements[id] = element();
-  const document = { getElementById: (id) => page.elements[id] };
-  const location = {
-    search: "?" + new URLSearchParams(query).toString(),
-    replace(address) { page.replaced.push(address); },
-  };
-  const setTimeout = (callback, ms) => page.timers.push({ callback, ms });
-  new Function("window", "document", "location", "setTimeout", "setInterval", source)(
-    page.window, document, location, setTimeout, setTimeout);
-  return page;
-}
+const openPage = (query) => openOwnPage(source, query);
 
 test("names the reason as text, an unknown one as a crash", () => {
   const cases = [
@@ -63,4 +42,12 @@ test("never goes to an address that is not a web address", () => {
     assert.deepEqual(page.replaced, [], target);
     assert.equal(page.elements["try-again"].disabled, true, target);
   }
+});
+
+test("speaks the language the host chose", () => {
+  const page = openPage({ reason: "memory", target: STATION, lang: "ru" });
+  assert.equal(page.root.lang, "ru");
+  assert.deepEqual(
+    ["reason", "detail", "try-again"].map((id) => page.elements[id].textContent),
+    ["Страница радиостанции перестала работать.", "Страница заняла больше памяти, чем ей разрешает программа.", "Повторить"]);
 });

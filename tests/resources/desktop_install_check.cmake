@@ -10,8 +10,9 @@ if(NOT result EQUAL 0)
 endif()
 
 set(entry "${PREFIX}/share/applications/qz.velmora.radio.desktop")
-file(STRINGS "${entry}" lines)
-foreach(expected "Exec=velmora-radio" "Icon=qz.velmora.radio" "Name=Velmora Radio" "Type=Application")
+file(STRINGS "${entry}" lines ENCODING UTF-8)
+foreach(expected "Exec=velmora-radio" "Icon=qz.velmora.radio" "Name=Velmora Radio" "Type=Application"
+                 "Name[ru]=Радио «Велмора»" "Comment[ru]=Слушать станцию в отдельном окне")
   if(NOT expected IN_LIST lines)
     message(FATAL_ERROR "${entry} lacks the line ${expected}")
   endif()
@@ -21,6 +22,25 @@ if(validate)
   execute_process(COMMAND "${validate}" "${entry}" RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
   if(NOT result EQUAL 0 OR NOT report STREQUAL "")
     message(FATAL_ERROR "desktop-file-validate: ${report}")
+  endif()
+endif()
+
+# What software centres show, translated from po/ and still valid.
+set(metainfo "${PREFIX}/share/metainfo/qz.velmora.radio.metainfo.xml")
+file(READ "${metainfo}" text)
+foreach(expected [[<summary xml:lang="ru">Слушать Радио «Велмора» в отдельном окне</summary>]]
+                 [[<p xml:lang="ru">Радио «Велмора» открывает сайт радиостанции]])
+  string(FIND "${text}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${metainfo} lacks ${expected}")
+  endif()
+endforeach()
+find_program(appstreamcli appstreamcli)
+if(appstreamcli)
+  execute_process(COMMAND "${appstreamcli}" validate --no-net "${metainfo}" RESULT_VARIABLE result
+                  OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate: ${report}")
   endif()
 endif()
 

@@ -225,6 +225,10 @@ class Installer : public ::testing::Test {
     EXPECT_EQ(registry_text(kUninstallKey, L"UninstallString"), L"\"" + (places_.install / L"Uninstall.exe").wstring() + L"\"");
     EXPECT_EQ(registry_text(kUninstallKey, L"QuietUninstallString"),
               L"\"" + (places_.install / L"Uninstall.exe").wstring() + L"\" /S");
+    // The language the installer spoke, which the uninstaller speaks too: the user's UI language
+    // where the installer has its texts (Russian), else English.
+    const bool russian = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN;
+    EXPECT_EQ(registry_number(kUninstallKey, L"Language"), russian ? DWORD{0x0419} : DWORD{0x0409});
     // In KiB: the program (with its symbols, tens of MiB), its loader and the uninstaller.
     const std::optional<DWORD> size = registry_number(kUninstallKey, L"EstimatedSize");
     ASSERT_TRUE(size.has_value());
@@ -308,10 +312,15 @@ TEST_F(Installer, TellsWhereWindowsOffersTheWebView2RuntimeOnlyWhenItIsMissing) 
     testing::ProgramRun installer(installer_);
     ASSERT_TRUE(installer.started());
     bool told = false;
+    bool welcomed = false;
     std::optional<bool> offers_start;
     for (int tries = 0; tries < 1200 && !offers_start; ++tries, Sleep(100)) {
       for (const ShownWindow& shown : windows_of(installer.process_id())) {
-        if (child_showing(shown, L"needs the Microsoft Edge WebView2 Runtime") != nullptr) {
+        if (!welcomed && child_showing(shown, L"Welcome to Velmora Radio Setup") != nullptr) {
+          // The welcome page's Next.
+          welcomed = true;
+          PostMessageW(shown.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        } else if (child_showing(shown, L"needs the Microsoft Edge WebView2 Runtime") != nullptr) {
           told = true;
           EXPECT_NE(child_showing(shown, L"Windows Update offers it"), nullptr);
           EXPECT_NE(child_showing(shown, L"https://developer.microsoft.com/microsoft-edge/webview2/"), nullptr);
@@ -322,6 +331,7 @@ TEST_F(Installer, TellsWhereWindowsOffersTheWebView2RuntimeOnlyWhenItIsMissing) 
       }
     }
     ASSERT_TRUE(offers_start.has_value()) << "the finish page";
+    EXPECT_TRUE(welcomed) << "the welcome page";
     EXPECT_EQ(told, test.missing);
     EXPECT_EQ(*offers_start, !test.missing);
     // Installed by now; the finish page is left unanswered and ends with the installer.

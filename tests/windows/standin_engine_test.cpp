@@ -193,6 +193,19 @@ TEST_F(StandInEngine, TheWindowIsMaximizedWithItsTitleIconAndRestoredSizeAndClos
   EXPECT_FALSE(events(read_record(record_path_), "closed").empty()) << "the web view was closed with its window";
 }
 
+// The user's first preferred UI language ("en-US"), or "en" where the system names none.
+std::string first_preferred_ui_language() {
+  ULONG count = 0;
+  ULONG size = 0;
+  std::wstring names;
+  if (GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) && size > 1) {
+    names.resize(size);
+    GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size);
+  }
+  const std::wstring first = names.c_str();
+  return first.empty() ? "en" : testing::narrow(first);
+}
+
 TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
   testing::ProgramRun program(standin_program());
   ASSERT_TRUE(program.started());
@@ -207,7 +220,8 @@ TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
   EXPECT_THAT(environment["user_data_folder"].get<std::string>(), ::testing::EndsWith("\\qz.velmora.radio"));
   EXPECT_EQ(environment["browser_arguments"],
             "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required");
-  EXPECT_EQ(environment["language"], "");
+  // The engine asks sites in the user's first preferred UI language, which this prefix also tells us.
+  EXPECT_EQ(environment["language"], first_preferred_ui_language());
   EXPECT_EQ(environment["apartment"], "single") << "COM is apartment-threaded on the main thread";
   // The taskbar's id, the installer's shortcut's, set before any window exists. Wine keeps no such
   // id (its GetCurrentProcessExplicitAppUserModelID answers E_NOTIMPL); Windows reports it.
