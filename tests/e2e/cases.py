@@ -1368,3 +1368,7 @@ def memory_ceiling(ctx):
     page = wait_page(run, lambda p: p["href"].startswith(STOPPED_PAGE + "?"), "the stopped page")
     check(parse_qs(urlsplit(page["href"]).query)["reason"] == ["memory"], f"the stopped page: {page['href']}")
     check("more memory than the program allows" in page["text"], f"the stopped page says {page['text']!r}")
+
+
+# The stream keeper's cases live in a file of their own; they register themselves here.
+import keeper_cases  # noqa: E402,F401
