@@ -71,7 +71,8 @@ std::optional<KeeperMessage> read_keeper_message(std::string_view json) {
   if (!kind) {
     return std::nullopt;
   }
-  KeeperMessage message{*kind};
+  KeeperMessage message;
+  message.kind = *kind;
   if (*kind == KeeperMessageKind::dropped || *kind == KeeperMessageKind::recovered) {
     const std::optional<DropReason> reason = value.contains("reason") ? named(value["reason"], kReasons)
                                                                       : std::nullopt;

@@ -19,6 +19,7 @@
   const read = {
     paused: getter("paused"),
     ended: getter("ended"),
+    error: getter("error"),
     duration: getter("duration"),
     currentTime: Object.getOwnPropertyDescriptor(media, "currentTime").get,
     currentSrc: getter("currentSrc"),
@@ -60,10 +61,15 @@
     }
   }
 
+  // Playing, or asked to play again after a pause: what the stall checks look at.
+  function going(state) {
+    return state === "playing" || state === "starting";
+  }
+
   function setState(record, state) {
-    if (record.state === "playing") playingCount -= 1;
+    if (going(record.state)) playingCount -= 1;
     record.state = state;
-    if (state === "playing") {
+    if (going(state)) {
       playingCount += 1;
       checkProgress();
     }
@@ -142,13 +148,13 @@
     checking = true;
     const seen = [];
     for (const record of watched) {
-      if (record.state === "playing") seen.push([record, apply(read.currentTime, record.element, [])]);
+      if (going(record.state)) seen.push([record, apply(read.currentTime, record.element, [])]);
     }
     send({ kind: "stall-check" }).then(function () {
       checking = false;
       for (const [record, time] of seen) {
         const element = record.element;
-        if (record.state === "playing" && !apply(read.paused, element, []) &&
+        if (going(record.state) && !apply(read.paused, element, []) &&
             apply(read.currentTime, element, []) === time) {
           drop(record, "stalled");
         }
@@ -173,9 +179,13 @@
       if (watched.size < MAX_WATCHED) watched.add(record);
       setState(record, "playing");
     });
-    // Played again after a pause: a failure before it plays is a drop, as while it played.
+    // Played again after a pause: a failure before it plays is a drop, as while it played, and
+    // so is a source that failed while it was paused.
     on("play", function () {
-      if (record.state === "paused") setState(record, "starting");
+      if (record.state !== "paused") return;
+      if (watched.size < MAX_WATCHED) watched.add(record);
+      if (apply(read.error, element, []) !== null) drop(record, "error");
+      else setState(record, "starting");
     });
     on("pause", function () {
       // An ended stream pauses on its way to "ended", and the keeper's own reload pauses too.
@@ -184,14 +194,13 @@
       setState(record, "paused");
     });
     on("error", function () {
-      const failingWhilePlaying = record.state === "playing" || record.state === "starting" ||
+      const failingWhilePlaying = going(record.state) ||
           (record.state === "paused" && now() - record.pausedAt < FAILURE_PAUSE_MS);
       if (failingWhilePlaying) drop(record, "error");
     });
     on("ended", function () {
-      const going = record.state === "playing" || record.state === "starting";
-      if (going && record.live) drop(record, "ended");
-      else if (going) setState(record, "idle");
+      if (going(record.state) && record.live) drop(record, "ended");
+      else if (going(record.state)) setState(record, "idle");
     });
     return record;
   }

@@ -64,7 +64,7 @@ def stream_keeper(ctx):
     run = ctx.run("keeper.html")
     make_stream(run)
     run.station.publish("/keeper.json", {
-        "foreign": f"http://127.0.0.1:{run.station.http_port}/fixtures/keeper-foreign.html"})
+        "foreign": STATION.replace("localhost", "127.0.0.1") + "fixtures/keeper-foreign.html"})
     run.start()
     check(run.station.wait_report("keeper", LOAD)[0]["kept"], "the station's page has no keeper")
     check(not run.station.wait_report("foreign", LOAD)[0]["kept"], "another site's frame got the keeper")
