@@ -21,9 +21,11 @@ StreamAction StreamRetrySchedule::on(StreamFact fact, Clock::time_point now, dou
     case StreamFact::dropped:
       if (!since_) {
         since_ = now;
-        next_ = now + kFirstTry;
         backoff_steps_ = 0;
+        next_ = now + kFirstTry;
       }
+      // Another stream dropping during an outage gets its first try as soon as the first did.
+      next_ = std::min(next_, now + kFirstTry);
       return StreamAction::nothing;
     case StreamFact::recovered:
       since_.reset();

@@ -9,7 +9,7 @@ namespace velmora {
 
 // What the host learns, from the keepers in its pages and from the system.
 enum class StreamFact {
-  dropped,       // a page's keeper waits for a try: a stream stopped against the listener's will
+  dropped,       // a page's keeper saw a stream stop against the listener's will
   recovered,     // no keeper waits any more: the streams play again, or their pages took over
   network_back,  // the desktop reports a network again
   woke,          // the system resumed from sleep

@@ -138,6 +138,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   }
   switch (message->kind) {
     case KeeperMessageKind::dropped:
+      (void)kept.schedule.on(StreamFact::dropped, now(), kept.jitter());
+      arm_timer(kept);
+      [[fallthrough]];
     case KeeperMessageKind::recovered:
       std::fprintf(stderr, "%s\n", keeper_log_line(*message).c_str());
       held.settle();
@@ -148,8 +151,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         break;
       }
       kept.waits.push_back(held);
-      (void)kept.schedule.on(StreamFact::dropped, now(), kept.jitter());
-      if (kept.timer == 0) {
+      // A keeper that waits while the window counts no outage (a new document's, say) starts one.
+      if (!kept.schedule.next_try()) {
+        (void)kept.schedule.on(StreamFact::dropped, now(), kept.jitter());
         arm_timer(kept);
       }
       break;
