@@ -33,8 +33,9 @@
   const OFF_SWITCH = 'meta[name="velmora-stream-keeper" i][content="off" i]';
   // A page decides how many players it makes; the keeper remembers a bounded number of them.
   const MAX_DROPPED = 16;
-  // A pause this close before an error belongs to the failure, not to the listener.
-  const FAILURE_PAUSE_MS = 1500;
+  // A pause this close before an error belongs to the failure (an engine may pause the element
+  // on its way to the error event), not to the listener.
+  const FAILURE_PAUSE_MS = 300;
 
   const records = new WeakMap();  // element -> its record, for every element the keeper watches
   const watched = new Set();      // records of elements that have played, for the stall checks

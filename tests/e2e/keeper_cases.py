@@ -45,8 +45,8 @@ def never_two_at_once(run, name):
 
 def station_away(run, seconds):
     """The station's server goes away for `seconds`: its port closes and its streams are cut off."""
-    run.station.close_https()
     run.station.end_streams(abort=True)
+    run.station.close_https()
     time.sleep(seconds)
     run.station.open_https()
     return time.monotonic()
@@ -122,6 +122,9 @@ def stream_keeper_listener(ctx):
         pauses = len(run.station.wait_report("pause", 0, count=0))
         mpris(bus, player, "Pause")
         run.station.wait_report("pause", LOAD, count=pauses + 1)
+        # A failure within a split second of a pause counts as the pause's cause; a listener's
+        # pause is older than that when the station goes away.
+        time.sleep(1)
         paused_at = time.monotonic()
         station_away(run, OUTAGE)
         time.sleep(BACK_WITHIN / 2)
@@ -272,8 +275,8 @@ def stream_keeper_wakes(ctx):
         # dropped stream whose first try failed.
         logind.prepare_for_sleep(True)
         os.killpg(run.proc.pid, signal.SIGSTOP)
-        run.station.close_https()
         run.station.end_streams(abort=True)
+        run.station.close_https()
         time.sleep(3)
         drops = count_lines(run, " dropped (")
         os.killpg(run.proc.pid, signal.SIGCONT)

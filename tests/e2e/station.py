@@ -77,10 +77,16 @@ class Station:
             return [r[3] for r in self.requests]
 
     def close_https(self):
-        """Closes the station's port: connections to it are refused until `open_https`."""
+        """Closes the station's port: connections to it are refused until `open_https`, and those
+        open are cut (the engine would otherwise send its next request over one kept alive)."""
         server = self._servers[0]
         server.shutdown()
         server.server_close()
+        for connection in list(server.live):
+            try:
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
     def open_https(self):
         port, cert, key = self._https
@@ -198,13 +204,21 @@ class _Server(http.server.ThreadingHTTPServer):
     tls = None
     connections = 0
 
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.live = set()  # the connections being served
+
     def finish_request(self, request, client_address):
         self.connections += 1
         # The handshake happens here, on the connection's own thread, so a stalled client cannot
         # hold up the accept loop.
         if self.tls:
             request = self.tls.wrap_socket(request, server_side=True)
-        super().finish_request(request, client_address)
+        self.live.add(request)
+        try:
+            super().finish_request(request, client_address)
+        finally:
+            self.live.discard(request)
 
     def handle_error(self, request, client_address):
         # Engines drop connections freely (media readers above all); anything else is our fault.
