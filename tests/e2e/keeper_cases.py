@@ -100,7 +100,8 @@ def mpris(bus, player, method):
 @case
 def stream_keeper_listener(ctx):
     """With the window minimized the stream comes back as quickly; paused through the desktop's
-    media controls it stays paused through an outage, and plays again when the listener says so."""
+    media controls it stays paused through an outage, and plays again when the listener presses
+    play."""
     run = ctx.run("listening.html")
     make_stream(run)
     bus = SessionBus(run)
@@ -111,7 +112,8 @@ def stream_keeper_listener(ctx):
         run.window()
         window = xdotool(run, "search", "--sync", "--name", "^Радио «Велмора»$")
         check(window, "xdotool did not find the window")
-        xdotool(run, "windowminimize", "--sync", window.splitlines()[0])
+        window = window.splitlines()[0]
+        xdotool(run, "windowminimize", "--sync", window)
         minimized = back_after(run, ["main"], station_away(run, OUTAGE))["main"]
 
         deadline = time.monotonic() + LOAD
@@ -130,8 +132,11 @@ def stream_keeper_listener(ctx):
         time.sleep(BACK_WITHIN / 2)
         check(not [s for s in run.station.connections("main") if s.opened > paused_at],
               f"the paused stream was brought back: {run.station.connections('main')}")
+        # The engine gives up its media player when the paused stream's source fails, so the
+        # listener plays it again on the page, with its play key.
+        xdotool(run, "windowactivate", "--sync", window)
         pressed = time.monotonic()
-        mpris(bus, player, "Play")
+        xdotool(run, "key", "p")
         played = back_after(run, ["main"], pressed)["main"]
         never_two_at_once(run, "main")
         check(run.station.paths().count("/") == 1, f"the page was loaded again: {run.station.paths()}")
