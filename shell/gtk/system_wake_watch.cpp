@@ -10,9 +10,15 @@ namespace {
 
 using WakeHandler = std::function<void(SystemWake)>;
 
+// The monitor reports every change of addresses and routes, several for one link coming up:
+// only the network coming back after it was gone is a wake-up, so a burst tries once.
 // https://docs.gtk.org/gio/signal.NetworkMonitor.network-changed.html
+bool network_was_available = true;
+
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer handler) {
-  if (available != FALSE) {
+  const bool back = available != FALSE && !network_was_available;
+  network_was_available = available != FALSE;
+  if (back) {
     (*static_cast<WakeHandler*>(handler))(SystemWake::network_back);
   }
 }
@@ -45,6 +51,7 @@ void on_system_bus(GObject*, GAsyncResult* result, gpointer handler) {
 
 void watch_system_wakes(std::function<void(SystemWake)> on_wake) {
   auto* handler = new WakeHandler(std::move(on_wake));  // lives for the run
+  network_was_available = g_network_monitor_get_network_available(g_network_monitor_get_default()) != FALSE;
   g_signal_connect(g_network_monitor_get_default(), "network-changed", G_CALLBACK(on_network_changed),
                    handler);
   g_bus_get(G_BUS_TYPE_SYSTEM, nullptr, on_system_bus, handler);

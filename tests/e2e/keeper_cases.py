@@ -2,7 +2,6 @@
 # through what takes a station's stream away, judged by what the station's server sees.
 import os
 import re
-import signal
 import subprocess
 import time
 from pathlib import Path
@@ -217,7 +216,8 @@ class StandInLogind:
         check(self.address, "the system bus printed no address")
         self.env = {**os.environ, "DBUS_SYSTEM_BUS_ADDRESS": self.address}
         run.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.address
-        self.logind = subprocess.Popen(["python3", "-m", "dbusmock", "--system", "--template", "logind"],
+        # The Debian package's module, for the system's own interpreter.
+        self.logind = subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind"],
                                        env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 30
         while subprocess.run(["gdbus", "introspect", "--system", "--dest", "org.freedesktop.login1",
@@ -244,7 +244,8 @@ def wait_line(run, text, after, timeout=LOAD):
     """Waits for the `after`+1-th line of the program's output that contains `text`."""
     deadline = time.monotonic() + timeout
     while len([line for line in run.log().splitlines() if text in line]) <= after:
-        check(time.monotonic() < deadline, f"the program never said {text!r}: {keeper_lines(run)}")
+        check(time.monotonic() < deadline,
+              f"the program never said {text!r}: {keeper_lines(run)}; streams {run.station.streams}")
         time.sleep(0.2)
 
 
@@ -265,6 +266,20 @@ def stream_keeper_wakes(ctx):
         run.start()
         run.station.flowing("main", 0, LOAD)
 
+        # Going to sleep, the station drops its listener; the program wakes to a dropped stream
+        # whose first try failed.
+        logind.prepare_for_sleep(True)
+        drops = count_lines(run, " dropped (")
+        run.station.end_streams(abort=True)
+        run.station.close_https()
+        wait_line(run, " dropped (", drops)
+        time.sleep(2)
+        run.station.open_https()
+        woke = time.monotonic()
+        logind.prepare_for_sleep(False)
+        resumed = back_after(run, ["main"], woke)["main"]
+        wait_line(run, "the system woke from sleep", 0, timeout=5)
+
         # The link goes down under a playing stream: it stalls, and the tries fail until it is back.
         drops = count_lines(run, " dropped (")
         link.link_down()
@@ -275,23 +290,6 @@ def stream_keeper_wakes(ctx):
         up = time.monotonic()
         network = back_after(run, ["main"], up)["main"]
         wait_line(run, "the network is back", said, timeout=5)
-
-        # Asleep, the program is frozen while the station drops its listener; it wakes to a
-        # dropped stream whose first try failed.
-        logind.prepare_for_sleep(True)
-        os.killpg(run.proc.pid, signal.SIGSTOP)
-        run.station.end_streams(abort=True)
-        run.station.close_https()
-        time.sleep(3)
-        drops = count_lines(run, " dropped (")
-        os.killpg(run.proc.pid, signal.SIGCONT)
-        wait_line(run, " dropped (", drops)
-        time.sleep(2)
-        run.station.open_https()
-        woke = time.monotonic()
-        logind.prepare_for_sleep(False)
-        resumed = back_after(run, ["main"], woke)["main"]
-        wait_line(run, "the system woke from sleep", 0, timeout=5)
         never_two_at_once(run, "main")
         check(run.station.paths().count("/") == 1, f"the page was loaded again: {run.station.paths()}")
         print(f"figure: link up to flowing again {network} s; resume to flowing again {resumed} s")
