@@ -6,7 +6,8 @@ import subprocess
 import time
 from pathlib import Path
 
-from cases import LOAD, STATION, SessionBus, case, check, mpris_players, start_window_manager, xdotool
+from cases import (LOAD, STATION, SessionBus, case, check, minimize_window, mpris_players, start_window_manager,
+                   xdotool)
 
 # Outages in these cases last a few seconds, not the minutes of a real one: the keeper tries every
 # five seconds for the first two minutes, so a longer outage only adds tries that fail the same way
@@ -108,11 +109,7 @@ def stream_keeper_listener(ctx):
     try:
         run.start()
         run.station.flowing("main", 0, LOAD)
-        run.window()
-        window = xdotool(run, "search", "--sync", "--name", "^Радио «Велмора»$")
-        check(window, "xdotool did not find the window")
-        window = window.splitlines()[0]
-        xdotool(run, "windowminimize", "--sync", window)
+        window = minimize_window(run)
         minimized = back_after(run, ["main"], station_away(run, OUTAGE))["main"]
 
         deadline = time.monotonic() + LOAD
