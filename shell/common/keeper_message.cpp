@@ -111,4 +111,15 @@ std::string keeper_log_line(const KeeperMessage& message) {
   return {};
 }
 
+bool KeeperLogBudget::take(Clock::time_point now) {
+  while (!written_.empty() && now - written_.front() >= std::chrono::minutes(1)) {
+    written_.pop_front();
+  }
+  if (written_.size() >= kLinesPerMinute) {
+    return false;
+  }
+  written_.push_back(now);
+  return true;
+}
+
 }  // namespace velmora

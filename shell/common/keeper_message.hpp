@@ -1,6 +1,8 @@
 // What a page's stream keeper tells the host, read from the untrusted page, and the host's log line.
 #pragma once
 
+#include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,5 +40,19 @@ struct KeeperMessage {
 
 // The line for standard error about a drop or a recovery; empty for the other kinds.
 [[nodiscard]] std::string keeper_log_line(const KeeperMessage& message);
+
+// A window's allowance of those lines: any page may post drops at will, and standard error must
+// stay readable. Lines over the allowance are dropped; the retry schedule is not affected.
+class KeeperLogBudget {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::size_t kLinesPerMinute = 20;
+
+  // Whether a line may be written at `now`; counts it if so.
+  [[nodiscard]] bool take(Clock::time_point now);
+
+ private:
+  std::deque<Clock::time_point> written_;
+};
 
 }  // namespace velmora

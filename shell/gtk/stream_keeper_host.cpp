@@ -54,6 +54,7 @@ struct KeptStreams : std::enable_shared_from_this<KeptStreams> {
   WebKitUserContentManager* content = nullptr;  // a reference of its own
   gulong message_handler = 0;
   StreamRetrySchedule schedule;
+  KeeperLogBudget log_budget;
   std::vector<HeldReply> waits;
   int stall_checks = 0;
   guint timer = 0;
@@ -142,7 +143,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
       arm_timer(kept);
       [[fallthrough]];
     case KeeperMessageKind::recovered:
-      std::fprintf(stderr, "%s\n", keeper_log_line(*message).c_str());
+      if (kept.log_budget.take(now())) {
+        std::fprintf(stderr, "%s\n", keeper_log_line(*message).c_str());
+      }
       held.settle();
       break;
     case KeeperMessageKind::wait:

@@ -158,6 +158,18 @@ TEST(KeeperMessage, TakesOnlyTheKeepersOwnMessages) {
   }
 }
 
+TEST(KeeperLogBudget, TwentyLinesAMinuteWhateverAPagePosts) {
+  KeeperLogBudget budget;
+  const Clock::time_point start{};
+  std::size_t written = 0;
+  for (int i = 0; i < 1000; ++i) {
+    written += budget.take(start + i * 10ms) ? 1 : 0;
+  }
+  EXPECT_EQ(written, KeeperLogBudget::kLinesPerMinute);
+  EXPECT_FALSE(budget.take(start + 59s));
+  EXPECT_TRUE(budget.take(start + 60s)) << "the allowance comes back a minute later";
+}
+
 TEST(StreamKeeperScript, RunsOnTheStationsExactOrigin) {
   EXPECT_EQ(station_origin("https://Radio.Example:8443/listen?x=1"), "https://radio.example:8443");
   EXPECT_EQ(station_origin("https://radio.example:443/"), "https://radio.example");
