@@ -33,17 +33,16 @@
   const OFF_SWITCH = 'meta[name="velmora-stream-keeper" i][content="off" i]';
   // A page decides how many players it makes; the keeper remembers a bounded number of them.
   const MAX_DROPPED = 16;
-  // A pause this close before an error belongs to the failure (an engine may pause the element
-  // on its way to the error event), not to the listener.
-  const FAILURE_PAUSE_MS = 300;
+  // A pause this close before an error belongs to the failure, not to the listener: the engine
+  // may pause a player whose connection broke a good while before it reports the error.
+  const FAILURE_PAUSE_MS = 1500;
 
   const records = new WeakMap();  // element -> its record, for every element the keeper watches
-  const watched = new Set();      // records of elements that have played, for the stall checks
-  const MAX_WATCHED = 64;
+  const going = new Set();        // records playing or asked to play: what the stall checks look at
+  const MAX_GOING = 64;
   const dropped = new Set();      // records waiting for a try
   let waiting = false;            // a "wait" is with the host
   let checking = false;           // a "stall-check" is with the host
-  let playingCount = 0;           // records in the "playing" state, for the stall checks
   let ownCall = false;            // true while the keeper itself loads or plays an element
 
   function switchedOff() {
@@ -62,16 +61,17 @@
     }
   }
 
-  // Playing, or asked to play again after a pause: what the stall checks look at.
-  function going(state) {
+  // Playing, or asked to play again after a pause.
+  function isGoing(state) {
     return state === "playing" || state === "starting";
   }
 
   function setState(record, state) {
-    if (going(record.state)) playingCount -= 1;
     record.state = state;
-    if (going(state)) {
-      playingCount += 1;
+    if (!isGoing(state)) {
+      going.delete(record);
+    } else if (going.size < MAX_GOING) {
+      going.add(record);
       checkProgress();
     }
   }
@@ -145,17 +145,17 @@
   // -- stalls: progress judged by the host's clock --------------------------------------------------
 
   function checkProgress() {
-    if (checking || playingCount <= 0) return;
+    if (checking || going.size === 0) return;
     checking = true;
     const seen = [];
-    for (const record of watched) {
-      if (going(record.state)) seen.push([record, apply(read.currentTime, record.element, [])]);
+    for (const record of going) {
+      seen.push([record, apply(read.currentTime, record.element, [])]);
     }
     send({ kind: "stall-check" }).then(function () {
       checking = false;
       for (const [record, time] of seen) {
         const element = record.element;
-        if (going(record.state) && !apply(read.paused, element, []) &&
+        if (isGoing(record.state) && !apply(read.paused, element, []) &&
             apply(read.currentTime, element, []) === time) {
           drop(record, "stalled");
         }
@@ -177,14 +177,12 @@
     on("playing", function () {
       record.live = !Number.isFinite(apply(read.duration, element, []));
       if (record.state === "dropped") recovered(record);
-      if (watched.size < MAX_WATCHED) watched.add(record);
       setState(record, "playing");
     });
     // Played again after a pause: a failure before it plays is a drop, as while it played, and
     // so is a source that failed while it was paused.
     on("play", function () {
       if (record.state !== "paused") return;
-      if (watched.size < MAX_WATCHED) watched.add(record);
       if (apply(read.error, element, []) !== null) drop(record, "error");
       else setState(record, "starting");
     });
@@ -195,13 +193,13 @@
       setState(record, "paused");
     });
     on("error", function () {
-      const failingWhilePlaying = going(record.state) ||
+      const failingWhilePlaying = isGoing(record.state) ||
           (record.state === "paused" && now() - record.pausedAt < FAILURE_PAUSE_MS);
       if (failingWhilePlaying) drop(record, "error");
     });
     on("ended", function () {
-      if (going(record.state) && record.live) drop(record, "ended");
-      else if (going(record.state)) setState(record, "idle");
+      if (isGoing(record.state) && record.live) drop(record, "ended");
+      else if (isGoing(record.state)) setState(record, "idle");
     });
     return record;
   }
