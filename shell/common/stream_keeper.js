@@ -168,7 +168,7 @@
 
   function watch(element) {
     if (!(element instanceof HTMLMediaElement) || records.has(element)) return records.get(element);
-    const record = { element: element, state: "idle", live: false, pausedAt: -Infinity,
+    const record = { element: element, state: "idle", live: false, pausedAt: -Infinity, playAt: -Infinity,
                      reason: "", droppedAt: 0, source: "" };
     records.set(element, record);
     const on = function (name, handler) {
@@ -183,12 +183,19 @@
     // so is a source that failed while it was paused.
     on("play", function () {
       if (record.state !== "paused") return;
+      record.playAt = now();
       if (apply(read.error, element, []) !== null) drop(record, "error");
       else setState(record, "starting");
     });
     on("pause", function () {
       // An ended stream pauses on its way to "ended", and the keeper's own reload pauses too.
       if (record.state === "dropped" || apply(read.ended, element, [])) return;
+      // Asked to play, it paused again before it ever played: its source is gone (the engine
+      // pauses such a player without an error event).
+      if (record.state === "starting" && now() - record.playAt < FAILURE_PAUSE_MS) {
+        drop(record, "error");
+        return;
+      }
       record.pausedAt = now();
       setState(record, "paused");
     });
