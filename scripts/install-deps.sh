@@ -17,6 +17,8 @@ packages=(
   libx11-dev libxtst-dev xvfb xauth imagemagick xdotool openbox openssl python3 gstreamer1.0-tools dbus-x11 desktop-file-utils
   # a private session bus for the single-instance and media-control tests, and a client for it
   dbus-daemon libglib2.0-bin
+  # a stand-in logind on a private system bus, for the stream keeper's resume-from-sleep test
+  python3-dbusmock
   # the Debian package and its checks: shared-library dependencies, lintian, AppStream's validator,
   # and private networks for runs that must be offline
   dpkg-dev lintian appstream iproute2

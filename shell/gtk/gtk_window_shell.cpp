@@ -15,6 +15,7 @@
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
 #include "shell/common/setup_error.hpp"
+#include "shell/gtk/stream_keeper_host.hpp"
 #include "shell/gtk/test_hooks.hpp"
 #include "shell/gtk/web_context.hpp"
 #include "shell/gtk/web_extension_folder.hpp"
@@ -192,6 +193,7 @@ void GtkWindowShell::create_window_with_web_view(const WindowConfig& entry) {
   track_window(module_hosts_, {entry.label, window, view, entry.maximizable, entry.minimizable});
   show_offline_page_on_failure(view);
   recover_from_web_process_faults(view);
+  keep_streams_playing(view);
   watch_pages_for_tests(view);
   show_window(window, entry, GTK_WIDGET(view));
   webkit_web_view_load_uri(

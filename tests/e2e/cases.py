@@ -656,6 +656,16 @@ def xdotool(run, *args):
     return done.stdout.strip() if done.returncode == 0 else None
 
 
+def minimize_window(run):
+    """Waits for the program's window, minimizes it and returns its X id."""
+    run.window()
+    window = xdotool(run, "search", "--sync", "--name", f"^{WINDOW_TITLE}$")
+    check(window, "xdotool did not find the window")
+    window = window.splitlines()[0]
+    xdotool(run, "windowminimize", "--sync", window)
+    return window
+
+
 def second_start(run):
     """Starts the program again on the same profile; returns its exit code and what it wrote."""
     done = subprocess.run([str(run.program)], env=run.env, stdin=subprocess.DEVNULL, capture_output=True,
@@ -682,11 +692,7 @@ def second_start_on_the_bus(ctx):
     try:
         run.start()
         run.station.wait_report("playing", LOAD)
-        run.window()
-        window = xdotool(run, "search", "--sync", "--name", "^Радио «Велмора»$")
-        check(window, "xdotool did not find the window")
-        window = window.splitlines()[0]
-        xdotool(run, "windowminimize", "--sync", window)
+        window = minimize_window(run)
         check(xdotool(run, "getactivewindow") != window, "the minimized window still has the focus")
         ticks = len(run.station.wait_report("tick", LOAD))
         code, said = second_start(run)
@@ -1618,3 +1624,7 @@ def hostile_pages(ctx):
         with socket.socket() as inspector:
             inspector.settimeout(2)
             check(inspector.connect_ex(("127.0.0.1", port)) != 0, f"the engine's inspector listens on port {port}")
+
+
+# The stream keeper's cases live in a file of their own; they register themselves here.
+import keeper_cases  # noqa: E402,F401

@@ -5,7 +5,9 @@ import errno
 import http.server
 import json
 import mimetypes
+import socket
 import ssl
+import struct
 import sys
 import threading
 import time
@@ -31,6 +33,8 @@ class Station:
         self.requests = []                  # (scheme, host header, method, path) in arrival order
         self.request_headers = []           # the headers of each of those requests, in the same order
         self.reports = []                   # JSON bodies POSTed to /report, in arrival order
+        self.stream_audio = None            # (MP3 bytes, bytes per second) looped for /stream/NAME.mp3
+        self.streams = []                   # a StreamConnection for each stream served, in arrival order
         self.cond = threading.Condition()
         # While set, the first answer for "/" waits, so the test can look at the start page.
         self.root_gate = threading.Event()
@@ -75,10 +79,16 @@ class Station:
             return [r[3] for r in self.requests]
 
     def close_https(self):
-        """Closes the station's port: connections to it are refused until `open_https`."""
+        """Closes the station's port: connections to it are refused until `open_https`, and those
+        open are cut (the engine would otherwise send its next request over one kept alive)."""
         server = self._servers[0]
         server.shutdown()
         server.server_close()
+        for connection in list(server.live):
+            try:
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
     def open_https(self):
         port, cert, key = self._https
@@ -87,6 +97,38 @@ class Station:
     def https_connections(self):
         """Connections the HTTPS port accepted, handshakes that failed included."""
         return self._servers[0].connections
+
+    # --- an endless stream, as a radio station's server sends it --------------------------------
+
+    def serve_stream(self, mp3, bytes_per_second):
+        """Serves `mp3` looped for ever under /stream/NAME.mp3, paced at `bytes_per_second`."""
+        self.stream_audio = (Path(mp3).read_bytes(), bytes_per_second)
+
+    def end_streams(self, abort=False):
+        """Ends every stream being served: cleanly (the station's encoder restarting), or with a
+        reset as a server that went away leaves its listeners."""
+        with self.cond:
+            for stream in self.streams:
+                if stream.closed is None:
+                    stream.ending = "abort" if abort else "clean"
+
+    def flowing(self, name, since, timeout, seconds=3.0):
+        """Waits for a stream of `name` opened after `since` (monotonic) that went on reading for
+        `seconds` of audio beyond its head start; returns it."""
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                for stream in self.streams:
+                    if stream.name == name and stream.opened > since and stream.seconds_read() >= seconds:
+                        return stream
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise TimeoutError(f"no stream {name!r} flowing within {timeout}s; streams: {self.streams}")
+                self.cond.wait(min(left, 0.2))
+
+    def connections(self, name):
+        with self.cond:
+            return [stream for stream in self.streams if stream.name == name]
 
     def close(self):
         self.root_gate.set()
@@ -138,11 +180,35 @@ class Station:
             self.cond.notify_all()
 
 
+class StreamConnection:
+    """One listener's connection to a stream, as the station's server saw it."""
+    HEAD_START = 2.0  # seconds of audio sent at once, as streaming servers do, so playback starts
+
+    def __init__(self, name, rate):
+        self.name = name
+        self.rate = rate
+        self.opened = time.monotonic()
+        self.closed = None
+        self.sent = 0
+        self.ending = None  # "clean" or "abort" once the test ends it
+
+    def seconds_read(self):
+        return self.sent / self.rate - self.HEAD_START
+
+    def __repr__(self):
+        return (f"<{self.name} opened {self.opened:.1f} closed {self.closed and round(self.closed, 1)} "
+                f"read {self.seconds_read():.1f}s>")
+
+
 class _Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
     tls = None
     connections = 0
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.live = set()  # the connections being served
 
     def finish_request(self, request, client_address):
         self.connections += 1
@@ -150,7 +216,11 @@ class _Server(http.server.ThreadingHTTPServer):
         # hold up the accept loop.
         if self.tls:
             request = self.tls.wrap_socket(request, server_side=True)
-        super().finish_request(request, client_address)
+        self.live.add(request)
+        try:
+            super().finish_request(request, client_address)
+        finally:
+            self.live.discard(request)
 
     def handle_error(self, request, client_address):
         # Engines drop connections freely (media readers above all); anything else is our fault.
@@ -196,6 +266,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             return self._send(200, *self.station.documents[path])
         if path.startswith("/fixtures/"):
             return self._file(self.station.fixtures / path[len("/fixtures/"):])
+        if path.startswith("/stream/") and path.endswith(".mp3") and self.station.stream_audio:
+            return self._stream(path[len("/stream/"):-len(".mp3")])
         if path.startswith("/media/") and self.station.media_dir:
             return self._file(self.station.media_dir / path[len("/media/"):])
         self._send(404, b"not found", "text/plain")
@@ -218,6 +290,48 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             return self._send(206, data[start:end + 1], kind,
                               {"Content-Range": f"bytes {start}-{end}/{len(data)}"})
         self._send(200, data, kind)
+
+    def _stream(self, name):
+        """An endless MP3 at real time, with no length, as a radio station's server sends it. A
+        listener that stops reading stops the writes: what was sent is what was read, give or take
+        the sockets' buffers."""
+        data, rate = self.station.stream_audio
+        stream = StreamConnection(name, rate)
+        with self.station.cond:
+            self.station.streams.append(stream)
+            self.station.cond.notify_all()
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "audio/mpeg")
+        self.send_header("Cache-Control", "no-store")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        chunk = rate // 10
+        position = 0
+        try:
+            while stream.ending is None:
+                due = stream.opened + stream.sent / rate - StreamConnection.HEAD_START
+                if due > time.monotonic():
+                    time.sleep(min(due - time.monotonic(), 0.1))
+                    continue
+                piece = data[position:position + chunk]
+                position = (position + len(piece)) % len(data)
+                self.wfile.write(piece)
+                with self.station.cond:
+                    stream.sent += len(piece)
+                    self.station.cond.notify_all()
+            if stream.ending == "abort":
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.connection.close()
+            elif isinstance(self.connection, ssl.SSLSocket):
+                self.wfile.flush()
+                self.connection.unwrap()
+        except (OSError, ValueError):
+            pass
+        finally:
+            with self.station.cond:
+                stream.closed = time.monotonic()
+                self.station.cond.notify_all()
 
     def _send(self, status, body, kind, extra=None):
         self.send_response(status)

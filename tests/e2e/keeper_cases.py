@@ -1,0 +1,297 @@
+# The stream keeper's end-to-end cases: a page with no reconnect logic of its own keeps playing
+# through what takes a station's stream away, judged by what the station's server sees.
+import os
+import re
+import subprocess
+import time
+from pathlib import Path
+
+from cases import (LOAD, STATION, SessionBus, case, check, minimize_window, mpris_players, start_window_manager,
+                   xdotool)
+
+# Outages in these cases last a few seconds, not the minutes of a real one: the keeper tries every
+# five seconds for the first two minutes, so a longer outage only adds tries that fail the same way
+# (the schedule's longer outages are unit-tested).
+OUTAGE = 8
+# Flowing again within this after the cause ended: the keeper's turn (5 s), the engine's connect,
+# and a busy machine. The figures go to bench/README.md; this only bounds a broken run.
+BACK_WITHIN = 20
+
+
+def make_stream(run):
+    """Ten seconds of a quiet tone as 64 kbit/s MP3, which the station loops for ever at 8000 B/s."""
+    mp3 = run.dir / "tone.mp3"
+    subprocess.run(["gst-launch-1.0", "-q", "audiotestsrc", "volume=0.1", "num-buffers=430", "!",
+                    "audio/x-raw,rate=44100,channels=1", "!", "audioconvert", "!", "lamemp3enc",
+                    "target=bitrate", "bitrate=64", "cbr=true", "!", "filesink", f"location={mp3}"],
+                   check=True, timeout=60, stdout=subprocess.DEVNULL)
+    run.station.serve_stream(mp3, 8000)
+
+
+def back_after(run, names, since):
+    """Waits until each stream in `names` flows again on a connection opened after `since`;
+    returns the seconds from `since` to each one's opening."""
+    return {name: round(run.station.flowing(name, since, BACK_WITHIN + 5).opened - since, 2) for name in names}
+
+
+def never_two_at_once(run, name):
+    """No two connections of one stream read side by side: the one before always closed first
+    (give or take the moment the server takes to notice a closed connection)."""
+    streams = run.station.connections(name)
+    for before, after in zip(streams, streams[1:]):
+        closed = before.closed if before.closed is not None else time.monotonic()
+        check(closed - after.opened < 1.0, f"two {name} streams at once: {before} and {after}")
+
+
+def station_away(run, seconds):
+    """The station's server goes away for `seconds`: its port closes and its streams are cut off."""
+    run.station.end_streams(abort=True)
+    run.station.close_https()
+    time.sleep(seconds)
+    run.station.open_https()
+    return time.monotonic()
+
+
+def keeper_lines(run):
+    return [line for line in run.log().splitlines() if re.match(r"velmora-radio: (the stream|a stream|the )", line)]
+
+
+@case
+def stream_keeper(ctx):
+    """A stream that ends cleanly and a station that goes away and comes back: the bare player and
+    a player that is never in the document play again by themselves, a page that reconnects by
+    itself does so alone, another site's frame gets no keeper, and the page is never loaded again."""
+    run = ctx.run("keeper.html")
+    make_stream(run)
+    run.station.publish("/keeper.json", {
+        "foreign": STATION.replace("localhost", "127.0.0.1") + "fixtures/keeper-foreign.html"})
+    run.start()
+    check(run.station.wait_report("keeper", LOAD)[0]["kept"], "the station's page has no keeper")
+    check(not run.station.wait_report("foreign", LOAD)[0]["kept"], "another site's frame got the keeper")
+    kept = ("main", "detached", "own")
+    for name in (*kept, "foreign"):
+        run.station.flowing(name, 0, LOAD)
+
+    run.station.end_streams()
+    ended = time.monotonic()
+    after_end = back_after(run, kept, ended)
+
+    back = station_away(run, OUTAGE)
+    after_outage = back_after(run, kept, back)
+
+    for name in kept:
+        never_two_at_once(run, name)
+    check(len(run.station.connections("foreign")) == 1,
+          f"another site's player was brought back: {run.station.connections('foreign')}")
+    check(run.station.paths().count("/") == 1, f"the page was loaded again: {run.station.paths()}")
+    lines = keeper_lines(run)
+    check(any("dropped (ended)" in line for line in lines), f"no line for the ended stream: {lines}")
+    check(any("plays again" in line for line in lines), f"no line for a recovery: {lines}")
+    check(not any("/stream/" in line for line in lines), f"a page's address reached the log: {lines}")
+    print(f"figure: stream ended to flowing again, seconds {after_end}; "
+          f"station back after {OUTAGE} s away to flowing again, seconds {after_outage}")
+
+
+def mpris(bus, player, method):
+    bus.gdbus("--dest", player, "--object-path", "/org/mpris/MediaPlayer2", "--method",
+              f"org.mpris.MediaPlayer2.Player.{method}")
+
+
+@case
+def stream_keeper_listener(ctx):
+    """With the window minimized the stream comes back as quickly; paused through the desktop's
+    media controls it stays paused through an outage, and plays again when the listener presses
+    play."""
+    run = ctx.run("listening.html")
+    make_stream(run)
+    bus = SessionBus(run)
+    manager = start_window_manager(run)
+    try:
+        run.start()
+        run.station.flowing("main", 0, LOAD)
+        window = minimize_window(run)
+        minimized = back_after(run, ["main"], station_away(run, OUTAGE))["main"]
+
+        deadline = time.monotonic() + LOAD
+        while not mpris_players(bus):
+            check(time.monotonic() < deadline, f"no media player on the bus: {bus.names()}")
+            time.sleep(0.5)
+        player = mpris_players(bus)[0]
+        pauses = len(run.station.wait_report("pause", 0, count=0))
+        mpris(bus, player, "Pause")
+        run.station.wait_report("pause", LOAD, count=pauses + 1)
+        # A failure within a second and a half of a pause counts as the pause's cause; a
+        # listener's pause is older than that when the station goes away.
+        time.sleep(2)
+        paused_at = time.monotonic()
+        station_away(run, OUTAGE)
+        time.sleep(BACK_WITHIN / 2)
+        check(not [s for s in run.station.connections("main") if s.opened > paused_at],
+              f"the paused stream was brought back: {run.station.connections('main')}")
+        # The engine gives up its media player when the paused stream's source fails, so the
+        # listener plays it again on the page, with its play key.
+        xdotool(run, "windowactivate", "--sync", window)
+        pressed = time.monotonic()
+        xdotool(run, "key", "p")
+        played = back_after(run, ["main"], pressed)["main"]
+        never_two_at_once(run, "main")
+        check(run.station.paths().count("/") == 1, f"the page was loaded again: {run.station.paths()}")
+        print(f"figure: minimized, station back to flowing again {minimized} s; "
+              f"after the listener's pause, play to flowing again {played} s")
+    finally:
+        manager.terminate()
+        bus.close()
+
+
+class StationOverALink:
+    """Runs the program in a network namespace of its own whose only way to the station is a veth
+    link the test can take down: the station's address there (localhost) leads through a forwarder
+    in the namespace, over the link, to a forwarder beside the station."""
+
+    def __init__(self, run):
+        tag = os.getpid() % 100000
+        self.name = f"velmora-e2e-{tag}"
+        self.host_side, self.inner_side = f"vk{tag}h", f"vk{tag}p"
+        subnet = f"10.231.{tag % 250}"
+        self.host_address, self.inner_address = f"{subnet}.1", f"{subnet}.2"
+        self.forwarders = []
+        self._ip("netns", "add", self.name)
+        try:
+            self._ip("link", "add", self.host_side, "type", "veth", "peer", "name", self.inner_side,
+                     "netns", self.name)
+            self._ip("addr", "add", f"{self.host_address}/24", "dev", self.host_side)
+            self._ip("link", "set", self.host_side, "up")
+            self._ip("-n", self.name, "link", "set", "lo", "up")
+            self._ip("-n", self.name, "addr", "add", f"{self.inner_address}/24", "dev", self.inner_side)
+            self.link_up()
+            forward = str(Path(__file__).resolve().parent / "forward.py")
+            port = STATION.split(":")[2].rstrip("/")
+            self._forwarder(["python3", forward, self.host_address, port, "127.0.0.1", port])
+            self._forwarder(["ip", "netns", "exec", self.name, "python3", forward, "127.0.0.1", port,
+                             self.host_address, port])
+        except BaseException:
+            self.close()
+            raise
+        # The program starts inside; it is its own process (ip execs it), so its group is its own.
+        run.args = ["netns", "exec", self.name, str(run.program), *run.args]
+        run.program = "ip"
+
+    def _ip(self, *args):
+        done = subprocess.run(["ip", *args], capture_output=True, text=True, timeout=30)
+        check(done.returncode == 0, f"ip {' '.join(args)}: {done.stderr.strip()}")
+
+    def _forwarder(self, command):
+        proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.forwarders.append(proc)
+        check(proc.stdout.readline().strip() == "ready", f"the forwarder {command} did not start")
+
+    def link_down(self):
+        self._ip("-n", self.name, "link", "set", self.inner_side, "down")
+
+    def link_up(self):
+        self._ip("-n", self.name, "link", "set", self.inner_side, "up")
+        # The default route makes the network "available" to the desktop's network monitor.
+        self._ip("-n", self.name, "route", "replace", "default", "via", self.host_address)
+
+    def close(self):
+        for proc in self.forwarders:
+            proc.kill()
+            proc.wait(5)
+        subprocess.run(["ip", "link", "del", self.host_side], capture_output=True, timeout=30)
+        subprocess.run(["ip", "netns", "del", self.name], capture_output=True, timeout=30)
+
+
+class StandInLogind:
+    """python3-dbusmock's logind on a private system bus for the program alone."""
+
+    def __init__(self, run):
+        socket_path = run.dir / "system_bus"
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                                     f"--address=unix:path={socket_path}"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.bus.stdout.readline().strip()
+        check(self.address, "the system bus printed no address")
+        self.env = {**os.environ, "DBUS_SYSTEM_BUS_ADDRESS": self.address}
+        run.env["DBUS_SYSTEM_BUS_ADDRESS"] = self.address
+        # The Debian package's module, for the system's own interpreter.
+        self.logind = subprocess.Popen(["/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind"],
+                                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while subprocess.run(["gdbus", "introspect", "--system", "--dest", "org.freedesktop.login1",
+                              "--object-path", "/org/freedesktop/login1"], env=self.env,
+                             capture_output=True).returncode != 0:
+            check(time.monotonic() < deadline, "the stand-in logind did not come up")
+            time.sleep(0.2)
+
+    def prepare_for_sleep(self, going):
+        done = subprocess.run(
+            ["gdbus", "call", "--system", "--dest", "org.freedesktop.login1", "--object-path",
+             "/org/freedesktop/login1", "--method", "org.freedesktop.DBus.Mock.EmitSignal",
+             "org.freedesktop.login1.Manager", "PrepareForSleep", "b", f"[<{'true' if going else 'false'}>]"],
+            env=self.env, capture_output=True, text=True, timeout=30)
+        check(done.returncode == 0, f"PrepareForSleep: {done.stderr.strip()}")
+
+    def close(self):
+        for proc in (self.logind, self.bus):
+            proc.terminate()
+            proc.wait(5)
+
+
+def wait_line(run, text, after, timeout=LOAD):
+    """Waits for the `after`+1-th line of the program's output that contains `text`."""
+    deadline = time.monotonic() + timeout
+    while len([line for line in run.log().splitlines() if text in line]) <= after:
+        check(time.monotonic() < deadline,
+              f"the program never said {text!r}: {keeper_lines(run)}; streams {run.station.streams}")
+        time.sleep(0.2)
+
+
+def count_lines(run, text):
+    return len([line for line in run.log().splitlines() if text in line])
+
+
+@case
+def stream_keeper_wakes(ctx):
+    """The network goes away and comes back (the link down and up), and the machine sleeps and
+    wakes (logind's PrepareForSleep): the dropped stream is tried at once, not at the next turn."""
+    run = ctx.run("listening.html")
+    make_stream(run)
+    link = StationOverALink(run)
+    logind = None
+    try:
+        logind = StandInLogind(run)
+        run.start()
+        run.station.flowing("main", 0, LOAD)
+
+        # Going to sleep, the station drops its listener; the program wakes to a dropped stream
+        # whose first try failed.
+        logind.prepare_for_sleep(True)
+        drops = count_lines(run, " dropped (")
+        run.station.end_streams(abort=True)
+        run.station.close_https()
+        wait_line(run, " dropped (", drops)
+        time.sleep(2)
+        run.station.open_https()
+        woke = time.monotonic()
+        logind.prepare_for_sleep(False)
+        resumed = back_after(run, ["main"], woke)["main"]
+        wait_line(run, "the system woke from sleep", 0, timeout=5)
+
+        # The link goes down under a playing stream: it stalls, and the tries fail until it is back.
+        drops = count_lines(run, " dropped (")
+        link.link_down()
+        wait_line(run, " dropped (", drops)
+        time.sleep(OUTAGE)
+        said = count_lines(run, "the network is back")
+        link.link_up()
+        up = time.monotonic()
+        network = back_after(run, ["main"], up)["main"]
+        wait_line(run, "the network is back", said, timeout=5)
+        never_two_at_once(run, "main")
+        check(run.station.paths().count("/") == 1, f"the page was loaded again: {run.station.paths()}")
+        print(f"figure: link up to flowing again {network} s; resume to flowing again {resumed} s")
+    finally:
+        if logind:
+            logind.close()
+        run.stop_program()
+        link.close()
