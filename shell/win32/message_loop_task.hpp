@@ -1,6 +1,7 @@
 // Work that must not run inside the engine's event handler that asked for it.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace velmora {
@@ -11,5 +12,9 @@ namespace velmora {
 // that runs the loop; a task that cannot be posted is dropped, and its failure written to
 // standard error.
 void post_to_message_loop(std::function<void()> task);
+
+// Runs `task` on the loop once `delay` has passed, as post_to_message_loop does. Timers are served
+// by the same message-only window, so a modal loop (a window drag, a menu) does not hold them up.
+void post_to_message_loop_after(std::chrono::milliseconds delay, std::function<void()> task);
 
 }  // namespace velmora

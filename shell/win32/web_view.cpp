@@ -2,6 +2,8 @@
 #include "shell/win32/web_view.hpp"
 
 #include "frontend/asset_serving.hpp"
+#include "shell/common/offline_page.hpp"
+#include "shell/common/same_origin.hpp"
 #include "shell/win32/top_frame_only_js.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/engine_settings.hpp"
@@ -300,23 +302,30 @@ HRESULT WebView::refuse_new_window(ICoreWebView2NewWindowRequestedEventArgs* arg
 }
 
 HRESULT WebView::refuse_download(ICoreWebView2DownloadStartingEventArgs* args) {
-  // Nothing is saved by the program. The engine's download says neither which frame started it
-  // nor whether a user did; the top-level navigation it came from says both (frames' navigations
-  // are not among them), so a download with no such navigation (a frame's, or one that a link's
-  // download attribute started without navigating) is refused.
+  // Nothing is saved by the program: the address goes to the user's browser when the hand-over
+  // rule allows. The engine's download says neither which frame started it nor whether a user
+  // did. A navigation of the top document that turned into it says both (its IsUserInitiated);
+  // one of a frame's says it came from a frame. With no navigation behind it (a link's download
+  // attribute, "Save link as") it is the top document's own when its address is of that
+  // document's origin; the engine reports no gesture for it, and the hand-over budget bounds it.
   args->put_Cancel(TRUE);
   args->put_Handled(TRUE);
-  // A download ends the navigation it came from as failed; that is no lost station. The offline
-  // page's retries never hand one over, or each retry would open the browser again.
-  if (offline_ && !offline_->download_starting()) return S_OK;
   ComPtr<ICoreWebView2DownloadOperation> download;
   LPWSTR raw_uri = nullptr;
   if (FAILED(args->get_DownloadOperation(&download)) || !download || FAILED(download->get_Uri(&raw_uri))) {
     return S_OK;
   }
   std::string uri = take_engine_string(raw_uri);
-  const std::optional<bool> navigation = navigations_.latest(uri);
-  post_handover(HandoverKind::download, std::move(uri), navigation.value_or(false), navigation.has_value());
+  // A download ends the navigation it came from as failed; that is no lost station. The offline
+  // page's retries never hand one over, or each retry would open the browser again.
+  const DownloadSource source = offline_ ? offline_->download_starting(uri) : DownloadSource{};
+  if (source.retry_of_ours) return S_OK;
+  const std::string top = top_page();
+  const bool frames = frame_navigations_.latest(uri).has_value();
+  const bool top_document =
+      source.from_navigation || (!frames && !is_private_page(top, kPrivateOriginValue) && same_origin(uri, top));
+  const bool gesture = source.from_navigation ? source.by_user : top_document;
+  post_handover(HandoverKind::download, std::move(uri), gesture, top_document);
   return S_OK;
 }
 
@@ -353,8 +362,6 @@ HRESULT WebView::check_navigation(ICoreWebView2NavigationStartingEventArgs* args
     return S_OK;
   }
   std::string uri = take_engine_string(raw_uri);
-  BOOL by_user = FALSE;
-  if (FAILED(args->get_IsUserInitiated(&by_user))) by_user = FALSE;
   // A redirect the engine cannot confirm as none counts as one: it may not enter our origin.
   BOOL redirected = TRUE;
   if (FAILED(args->get_IsRedirected(&redirected))) redirected = TRUE;
@@ -363,7 +370,6 @@ HRESULT WebView::check_navigation(ICoreWebView2NavigationStartingEventArgs* args
     refused_private_navigation("the window");
     return S_OK;
   }
-  navigations_.note(uri, by_user != FALSE);
   // A file dropped onto the view would replace the page with the file; no page of ours is a file.
   for (char& letter : uri) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
   if (uri.starts_with("file:")) args->put_Cancel(TRUE);
@@ -376,10 +382,14 @@ HRESULT WebView::check_frame_navigation(ICoreWebView2NavigationStartingEventArgs
     args->put_Cancel(TRUE);
     return S_OK;
   }
-  if (!private_reach_.frame_may_go(take_engine_string(raw_uri), top_page())) {
+  std::string uri = take_engine_string(raw_uri);
+  if (!private_reach_.frame_may_go(uri, top_page())) {
     args->put_Cancel(TRUE);
     refused_private_navigation("a frame");
+    return S_OK;
   }
+  // A download it turns into is the frame's, whatever its address.
+  frame_navigations_.note(uri, true);
   return S_OK;
 }
 

@@ -104,9 +104,8 @@ class WebView {
   std::size_t scripts_pending_ = 0;
   bool creation_retried_ = false;
   HandoverGate handovers_;
-  // The top-level navigations, each with whether a user started it: a download that one of them
-  // turned into says neither of itself.
-  RecentDecisions navigations_;
+  // The frames' navigations: a download that one of them turned into says nothing of itself.
+  RecentDecisions frame_navigations_;
   PrivateOriginReach private_reach_;
   // The engine's handlers hold this weakly: a handler that runs after the web view is gone
   // finds it expired and does nothing.

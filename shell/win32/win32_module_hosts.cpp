@@ -26,7 +26,8 @@ Win32ModuleHosts make_win32_module_hosts() {
 
 void track_window(const Win32ModuleHosts& hosts, Win32WindowRecord record) { hosts.windows->add(std::move(record)); }
 
-HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, ICoreWebView2* view) {
+HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, ICoreWebView2* view,
+                       std::shared_ptr<DocumentDeliveries> documents) {
   Win32WindowRecord* record = hosts.windows->find(label);
   if (record == nullptr) return S_OK;  // the window is already gone
   // ContentLoading comes once a navigation has committed to a new document, before any of its
@@ -45,7 +46,10 @@ HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, IC
           })
           .Get(),
       &token);
-  if (SUCCEEDED(result)) record->view = view;
+  if (SUCCEEDED(result)) {
+    record->view = view;
+    record->documents = std::move(documents);
+  }
   return result;
 }
 

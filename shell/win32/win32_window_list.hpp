@@ -1,6 +1,7 @@
 // The shell's open windows by label, for the modules' hosts to find them.
 #pragma once
 
+#include "shell/common/document_deliveries.hpp"
 #include "shell/common/window_records.hpp"
 
 #include "WebView2.h"
@@ -8,6 +9,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -18,6 +20,8 @@ struct Win32WindowRecord {
   std::string label;
   HWND window = nullptr;
   Microsoft::WRL::ComPtr<ICoreWebView2> view;  // null until the engine has made it
+  // The view's documents, which events reach only while their listener's document is shown.
+  std::shared_ptr<DocumentDeliveries> documents;
   bool maximizable = true;
   bool minimizable = true;
 };

@@ -11,6 +11,7 @@
 #include "shell/win32/web_message_bridge.hpp"
 #include "shell/win32/environment_options.hpp"
 #include "shell/win32/file_drop_js.hpp"
+#include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/running_window.hpp"
 #include "shell/common/setup_error.hpp"
 #include "shell/win32/webview2_loader.hpp"
@@ -28,8 +29,6 @@ namespace {
 
 // The first turn of the loop, posted to the thread before the loop starts.
 constexpr UINT kFirstTurn = WM_APP + 1;
-// Posted from the engine's ProcessFailed event when its browser process is gone.
-constexpr UINT kRebuildEngine = WM_APP + 2;
 
 // The call channel's web messages carry no scheme of their own: only the private origin is local.
 OriginClassifier private_origin_classifier() { return OriginClassifier(kPrivateOriginValue, {"velmora"}); }
@@ -111,10 +110,6 @@ RunOutcome Win32WindowShell::run_impl() {
       start_engine();
       continue;
     }
-    if (message.hwnd == nullptr && message.message == kRebuildEngine) {
-      rebuild_engine();
-      continue;
-    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -146,16 +141,25 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
   }
   if (entry.dragDropEnabled) scripts.emplace_back(embedded::file_drop_js);
   MainWindow* native = window.native.get();
+  WebMessageChannel* channel = window.channel.get();
   window.web_view = std::make_unique<WebView>(
       WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts), std::move(address),
-                   [this, &entry](ICoreWebView2* view) { return track_web_view(module_hosts_, entry.label, view); },
+                   [this, &entry, channel](ICoreWebView2* view) {
+                     return track_web_view(module_hosts_, entry.label, view, channel->documents());
+                   },
                    [this](WebViewSetup::EnvironmentMade done) { fresh_environment(std::move(done)); },
                    *window.recovery,
                    ProcessFailureWatch::Shell{
                        .rebuild =
                            [this, native](std::string next) {
                              if (Window* found = find(*native)) found->rebuild_address = std::move(next);
-                             PostThreadMessageW(GetCurrentThreadId(), kRebuildEngine, 0, 0);
+                             // To our message-only window: a thread message is lost while a
+                             // modal loop (a window drag, a menu) runs.
+                             post_to_message_loop([weak = std::weak_ptr<Win32WindowShell*>(self_)] {
+                               if (const std::shared_ptr<Win32WindowShell*> alive = weak.lock()) {
+                                 (*alive)->rebuild_engine();
+                               }
+                             });
                            },
                        .give_up = [this](std::string description) { fail(std::move(description)); },
                    },
