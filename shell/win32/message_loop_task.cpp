@@ -62,6 +62,8 @@ HWND task_window() {
 
 }  // namespace
 
+void prepare_message_loop_tasks() { task_window(); }
+
 void post_to_message_loop(std::function<void()> task) {
   auto owned = std::make_unique<std::function<void()>>(std::move(task));
   const HWND window = task_window();

@@ -4,6 +4,7 @@
 #include "bridge/page/console_error_js.hpp"
 #include "shell/common/script_call.hpp"
 #include "shell/common/web_message_envelope.hpp"
+#include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <wrl/client.h>
@@ -96,9 +97,16 @@ void WebMessageChannel::receive(ICoreWebView2* view, ICoreWebView2WebMessageRece
     reply_to_caller({Reply::Outcome::failure, nlohmann::json(text)});
     return;
   }
-  deliveries.deliver(ticket, [bridge = &bridge_, call = std::get<CommandCall>(std::move(received.opened)),
-                              reply_to_caller]() mutable {
-    bridge->dispatch_call(call, Responder(reply_to_caller));
+  // Dispatched on a later turn of the loop, never inside the engine's handler: a command may
+  // wait on the system (the opener's ShellExecuteExW may show a dialog of its own), and the
+  // engine's handlers must not run a nested loop. The loop keeps the calls' order.
+  post_to_message_loop([weak = std::weak_ptr<DocumentDeliveries>(documents_.shared()), ticket, bridge = &bridge_,
+                        call = std::get<CommandCall>(std::move(received.opened)), reply_to_caller]() mutable {
+    if (const std::shared_ptr<DocumentDeliveries> documents = weak.lock()) {
+      documents->deliver(ticket, [bridge, call = std::move(call), reply_to_caller]() mutable {
+        bridge->dispatch_call(call, Responder(reply_to_caller));
+      });
+    }
   });
 }
 

@@ -82,6 +82,8 @@ class WebView {
   HRESULT refuse_download(ICoreWebView2DownloadStartingEventArgs* args);
   HRESULT check_navigation(ICoreWebView2NavigationStartingEventArgs* args);
   HRESULT check_frame_navigation(ICoreWebView2NavigationStartingEventArgs* args);
+  // The browser's keys, one set on every platform (shell/common/browser_keys.hpp).
+  HRESULT on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   // The program's own navigation of the top document.
   HRESULT navigate(const std::string& address);
   // A navigation handler's hand to the program's own navigation, for as long as the view lives.

@@ -2,6 +2,7 @@
 #include "shell/win32/win32_module_hosts.hpp"
 
 #include "shell/win32/com_callback.hpp"
+#include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/win32_event_sink.hpp"
 #include "shell/win32/win32_window_host.hpp"
 
@@ -11,6 +12,8 @@
 namespace velmora {
 
 Win32ModuleHosts make_win32_module_hosts() {
+  // Images are decoded on a worker, whose results come back through the loop's own window.
+  prepare_message_loop_tasks();
   auto windows = std::make_shared<Win32WindowList>();
   auto dropped = std::make_shared<DroppedFiles>();
   auto events = std::make_shared<EventRouter>(std::make_shared<Win32EventSink>(windows));
@@ -21,6 +24,7 @@ Win32ModuleHosts make_win32_module_hosts() {
               .events = std::move(events),
               .dropped_files = std::move(dropped),
               .documents = std::make_shared<PageDocuments>(),
+              .post_to_main_thread = [](std::function<void()> work) { post_to_message_loop(std::move(work)); },
           }};
 }
 
