@@ -194,7 +194,7 @@ HRESULT WebView::configure() {
   if (result = settings->put_AreDevToolsEnabled(FALSE); FAILED(result)) return result;
   // The browser's own keys go (reload comes back through browser_keys); the engine's error page
   // would flash before the offline page (with it off, a blank page does).
-  if (result = settings->put_IsBuiltInErrorPageEnabled(FALSE); FAILED(result)) return result;
+  settings->put_IsBuiltInErrorPageEnabled(FALSE);
   if (const auto settings3 = later_interface<ICoreWebView2Settings3>(settings.Get(), IID_ICoreWebView2Settings3)) {
     settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
   }

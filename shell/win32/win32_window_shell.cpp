@@ -53,19 +53,24 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
   if (instance->state() == InstanceMutex::State::held) {
     return std::make_unique<SecondStart>(bring_running_window_forward);
   }
-  // Apartment-threaded COM on this, the loop's thread, before anything else: the engine's objects
-  // live here, and the opener's ShellExecuteExW needs it too.
+  // The taskbar groups by this id, which the installer's shortcut carries too: a pinned shortcut
+  // and the running window then share one button. It must be set "during an application's
+  // initial startup routine", before anything (COM's shell objects included) may look at it;
+  // without it the taskbar merely groups less well, so a refusal is no reason to stop.
+  // https://learn.microsoft.com/en-us/windows/win32/shell/appids
+  SetCurrentProcessExplicitAppUserModelID(utf16(context.config.identifier).c_str());
+  // The restart manager may close the program to remove the engine's runtime under it (the
+  // engine's documentation of CreateCoreWebView2Controller asks apps to handle that); registered,
+  // it is started again afterwards. Not after a crash or a hang: those the window handles itself.
+  RegisterApplicationRestart(L"", RESTART_NO_CRASH | RESTART_NO_HANG | RESTART_NO_REBOOT);
+  // Apartment-threaded COM on this, the loop's thread: the engine's objects live here, and the
+  // opener's ShellExecuteExW needs it too.
   if (const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
       FAILED(result)) {
     return "cannot initialise COM on the main thread (HRESULT " + hresult_text(result) + ")";
   }
   // Sizes are logical pixels on every monitor; without this Windows would stretch a bitmap.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-  // The taskbar groups by this id, which the installer's shortcut carries too: a pinned shortcut
-  // and the running window then share one button. It counts only if set before any window exists;
-  // without it the taskbar merely groups less well, so a refusal is no reason to stop.
-  // https://learn.microsoft.com/en-us/windows/win32/shell/appids
-  SetCurrentProcessExplicitAppUserModelID(utf16(context.config.identifier).c_str());
   try {
     // The shell's own modules first, in their fixed order, with the opener beside them.
     Win32ModuleHosts hosts = make_win32_module_hosts();
