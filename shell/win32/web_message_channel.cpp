@@ -89,12 +89,12 @@ void WebMessageChannel::receive(ICoreWebView2* view, ICoreWebView2WebMessageRece
     });
   };
   if (const auto* refused = std::get_if<RefusedCall>(&received.opened)) {
-    const std::string text =
+    const std::string refusal =
         refused->kind == RefusedCall::Kind::undecodable ? decoding_error_text(*refused) : refused->message;
     if (refused->kind == RefusedCall::Kind::undecodable) {
-      deliveries.deliver(ticket, [target, text] { write_console_error(target.Get(), text); });
+      deliveries.deliver(ticket, [target, refusal] { write_console_error(target.Get(), refusal); });
     }
-    reply_to_caller({Reply::Outcome::failure, nlohmann::json(text)});
+    reply_to_caller({Reply::Outcome::failure, nlohmann::json(refusal)});
     return;
   }
   // Dispatched on a later turn of the loop, never inside the engine's handler: a command may
