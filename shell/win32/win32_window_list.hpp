@@ -20,10 +20,11 @@ struct Win32WindowRecord {
   std::string label;
   HWND window = nullptr;
   Microsoft::WRL::ComPtr<ICoreWebView2> view;  // null until the engine has made it
-  // The view's documents, which events reach only while their listener's document is shown.
-  std::shared_ptr<DocumentDeliveries> documents;
   bool maximizable = true;
   bool minimizable = true;
+  // The view's documents, which events reach only while their listener's document is shown; null
+  // with the view.
+  std::shared_ptr<DocumentDeliveries> documents = nullptr;
 };
 
 // A window leaves the list when it is destroyed; the list holds its view until then.

@@ -127,7 +127,7 @@ void View::page_navigates(const std::string& uri, Outcome outcome) {
 void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redirected) {
   if (closed_) return;
   const std::string address = normalized(uri);
-  auto args = make<NavigationArgs>(address, id, redirected, outcome.by_user, outcome.kind);
+  auto args = make<NavigationArgs>(address, id, redirected, outcome.by_user, outcome.navigation_kind);
   raise(navigation_starting_.list, this, args.Get());
   record({{"event", "navigation"}, {"uri", address}, {"redirected", redirected}, {"cancelled", args->cancel_}});
   // A navigation the host cancels ends at once; the same page explains that NavigationCompleted
@@ -421,7 +421,7 @@ void View::key_pressed(UINT virtual_key, bool ctrl, bool alt) {
 void View::goes_back(const std::string& uri, bool by_user) {
   Outcome outcome;
   outcome.by_user = by_user;
-  outcome.kind = COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD;
+  outcome.navigation_kind = COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD;
   page_navigates(uri, outcome);
 }
 
@@ -447,7 +447,7 @@ HRESULT View::Reload() {
   record({{"event", "reload"}, {"uri", source_}});
   Outcome outcome;
   outcome.by_user = true;
-  outcome.kind = COREWEBVIEW2_NAVIGATION_KIND_RELOAD;
+  outcome.navigation_kind = COREWEBVIEW2_NAVIGATION_KIND_RELOAD;
   page_navigates(source_, outcome);
   return S_OK;
 }

@@ -45,11 +45,11 @@ struct Outcome {
   // For a download: the engine ends the navigation before it announces the download. The IDL
   // orders the two events nowhere, and its users report this order; scenarios play both.
   bool completed_first = false;
-  COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
+  COREWEBVIEW2_NAVIGATION_KIND navigation_kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
   // The new document posts this as soon as it runs, and the engine delivers it before it reports
   // the document: messages "are not guaranteed to be sequenced with events caused by DOM APIs"
   // (WebView2.idl, add_WebMessageReceived).
-  std::optional<nlohmann::json> early_message;
+  std::optional<nlohmann::json> early_message = std::nullopt;
   // The message held by page_posts_held arrives after this navigation started, before it commits.
   bool held_arrives_before_commit = false;
 };
