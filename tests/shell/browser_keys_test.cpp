@@ -6,9 +6,6 @@
 namespace velmora {
 namespace {
 
-using A = BrowserKeyAction;
-using K = BrowserKey;
-
 TEST(BrowserKeys, ReloadStaysAndHistoryPrintAndFindDoNothing) {
   const KeyModifiers none{};
   const KeyModifiers ctrl{true, false, false};
@@ -17,27 +14,27 @@ TEST(BrowserKeys, ReloadStaysAndHistoryPrintAndFindDoNothing) {
   const KeyModifiers ctrl_alt{true, true, false};
   const struct {
     const char* name;
-    K key;
+    BrowserKey key;
     KeyModifiers modifiers;
-    A expected;
+    BrowserKeyAction expected;
   } kCases[] = {
-      {"F5", K::f5, none, A::reload},
-      {"Ctrl+F5", K::f5, ctrl, A::reload},
-      {"Alt+F5 is the page's", K::f5, alt, A::page},
-      {"Ctrl+R", K::letter_r, ctrl, A::reload},
-      {"Ctrl+Shift+R", K::letter_r, ctrl_shift, A::reload},
-      {"R alone is typing", K::letter_r, none, A::page},
-      {"Ctrl+Alt+R (AltGr on some layouts) is typing", K::letter_r, ctrl_alt, A::page},
-      {"Ctrl+P", K::letter_p, ctrl, A::nothing},
-      {"Ctrl+F", K::letter_f, ctrl, A::nothing},
-      {"F3", K::f3, none, A::nothing},
-      {"Alt+Left", K::arrow_left, alt, A::nothing},
-      {"Alt+Right", K::arrow_right, alt, A::nothing},
-      {"Left alone moves the caret", K::arrow_left, none, A::page},
-      {"Ctrl+Left moves by words", K::arrow_left, ctrl, A::page},
-      {"the mouse's Back button", K::browser_back, none, A::nothing},
-      {"the keyboard's Forward key", K::browser_forward, none, A::nothing},
-      {"any other key", K::other, ctrl, A::page},
+      {"F5", BrowserKey::f5, none, BrowserKeyAction::reload},
+      {"Ctrl+F5", BrowserKey::f5, ctrl, BrowserKeyAction::reload},
+      {"Alt+F5 is the page's", BrowserKey::f5, alt, BrowserKeyAction::page},
+      {"Ctrl+R", BrowserKey::letter_r, ctrl, BrowserKeyAction::reload},
+      {"Ctrl+Shift+R", BrowserKey::letter_r, ctrl_shift, BrowserKeyAction::reload},
+      {"R alone is typing", BrowserKey::letter_r, none, BrowserKeyAction::page},
+      {"Ctrl+Alt+R (AltGr on some layouts) is typing", BrowserKey::letter_r, ctrl_alt, BrowserKeyAction::page},
+      {"Ctrl+P", BrowserKey::letter_p, ctrl, BrowserKeyAction::nothing},
+      {"Ctrl+F", BrowserKey::letter_f, ctrl, BrowserKeyAction::nothing},
+      {"F3", BrowserKey::f3, none, BrowserKeyAction::nothing},
+      {"Alt+Left", BrowserKey::arrow_left, alt, BrowserKeyAction::nothing},
+      {"Alt+Right", BrowserKey::arrow_right, alt, BrowserKeyAction::nothing},
+      {"Left alone moves the caret", BrowserKey::arrow_left, none, BrowserKeyAction::page},
+      {"Ctrl+Left moves by words", BrowserKey::arrow_left, ctrl, BrowserKeyAction::page},
+      {"the mouse's Back button", BrowserKey::browser_back, none, BrowserKeyAction::nothing},
+      {"the keyboard's Forward key", BrowserKey::browser_forward, none, BrowserKeyAction::nothing},
+      {"any other key", BrowserKey::other, ctrl, BrowserKeyAction::page},
   };
   for (const auto& each : kCases) {
     EXPECT_EQ(browser_key_action(each.key, each.modifiers), each.expected) << each.name;

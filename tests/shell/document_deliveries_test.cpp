@@ -11,15 +11,15 @@
 namespace velmora {
 namespace {
 
-constexpr const char* kStation = "https://station.example/";
+constexpr const char* kStationAddress = "https://station.example/";
 
 // A document shown at the station's address, with the work delivered so far.
-struct Fixture {
+struct StationDocument {
   DocumentDeliveries deliveries;
   std::vector<std::string> done;
-  Fixture() {
+  StationDocument() {
     deliveries.navigation_started(1);
-    deliveries.document_committed(1, kStation);
+    deliveries.document_committed(1, kStationAddress);
     deliveries.navigation_ended(1);
   }
   void deliver(const DocumentDeliveries::Ticket& ticket, std::string name) {
@@ -27,30 +27,30 @@ struct Fixture {
   }
 };
 
-using Steps = std::function<void(DocumentDeliveries&)>;
+using DocumentSteps = std::function<void(DocumentDeliveries&)>;
 
 // Work ticketed on the station's page, then what happens before it is delivered, then the
 // navigation (if one started) is over: whether the work reached a document.
 TEST(DocumentDeliveries, WorkReachesItsOwnDocumentOnlyWhateverHappensBetween) {
   const struct {
     const char* name;
-    Steps before_ticket;
+    DocumentSteps before_ticket;
     const char* sender;
-    Steps after_ticket;
+    DocumentSteps after_ticket;
     bool delivered;
   } kCases[] = {
-      {"nothing happens", [](DocumentDeliveries&) {}, kStation, [](DocumentDeliveries&) {}, true},
-      {"pushState keeps the document", [](DocumentDeliveries&) {}, kStation,
+      {"nothing happens", [](DocumentDeliveries&) {}, kStationAddress, [](DocumentDeliveries&) {}, true},
+      {"pushState keeps the document", [](DocumentDeliveries&) {}, kStationAddress,
        [](DocumentDeliveries& d) { d.address_changed("https://station.example/route"); }, true},
       {"a pushState address not reported yet", [](DocumentDeliveries&) {}, "https://station.example/route",
        [](DocumentDeliveries&) {}, true},
-      {"a navigation starts and commits a new document", [](DocumentDeliveries&) {}, kStation,
+      {"a navigation starts and commits a new document", [](DocumentDeliveries&) {}, kStationAddress,
        [](DocumentDeliveries& d) {
          d.navigation_started(2);
          d.document_committed(2, "https://elsewhere.example/");
        },
        false},
-      {"a navigation starts and becomes a download", [](DocumentDeliveries&) {}, kStation,
+      {"a navigation starts and becomes a download", [](DocumentDeliveries&) {}, kStationAddress,
        [](DocumentDeliveries& d) {
          d.navigation_started(2);
          d.navigation_ended(2);
@@ -60,7 +60,7 @@ TEST(DocumentDeliveries, WorkReachesItsOwnDocumentOnlyWhateverHappensBetween) {
        [](DocumentDeliveries& d) { d.navigation_started(2); }, "https://station.example/next",
        [](DocumentDeliveries& d) { d.document_committed(2, "https://station.example/next"); }, true},
       {"the old document calls while the navigation is under way",
-       [](DocumentDeliveries& d) { d.navigation_started(2); }, kStation,
+       [](DocumentDeliveries& d) { d.navigation_started(2); }, kStationAddress,
        [](DocumentDeliveries& d) { d.document_committed(2, "https://elsewhere.example/"); }, false},
       {"two documents later", [](DocumentDeliveries& d) { d.navigation_started(2); }, "https://station.example/next",
        [](DocumentDeliveries& d) {
@@ -69,11 +69,11 @@ TEST(DocumentDeliveries, WorkReachesItsOwnDocumentOnlyWhateverHappensBetween) {
          d.document_committed(3, "https://station.example/next");
        },
        false},
-      {"a new web view", [](DocumentDeliveries&) {}, kStation, [](DocumentDeliveries& d) { d.reset(); }, false},
+      {"a new web view", [](DocumentDeliveries&) {}, kStationAddress, [](DocumentDeliveries& d) { d.reset(); }, false},
   };
   for (const auto& each : kCases) {
     SCOPED_TRACE(each.name);
-    Fixture page;
+    StationDocument page;
     each.before_ticket(page.deliveries);
     const DocumentDeliveries::Ticket ticket = page.deliveries.ticket_for(each.sender);
     each.after_ticket(page.deliveries);
@@ -86,11 +86,11 @@ TEST(DocumentDeliveries, WorkReachesItsOwnDocumentOnlyWhateverHappensBetween) {
 // Between a navigation's start and the news of its commit, work waits: the engine may show the
 // next document already, and a script run then would run there.
 TEST(DocumentDeliveries, WorkWaitsWhileANavigationIsUnderWayAndGoesInOrder) {
-  Fixture page;
+  StationDocument page;
   const DocumentDeliveries::Ticket event = page.deliveries.current();
   page.deliveries.navigation_started(2);
   page.deliver(event, "first");
-  page.deliver(page.deliveries.ticket_for(kStation), "second");
+  page.deliver(page.deliveries.ticket_for(kStationAddress), "second");
   EXPECT_TRUE(page.done.empty());
   page.deliveries.navigation_started(3);  // a second one, before the first ended
   page.deliveries.navigation_ended(2);
@@ -100,7 +100,7 @@ TEST(DocumentDeliveries, WorkWaitsWhileANavigationIsUnderWayAndGoesInOrder) {
 }
 
 TEST(DocumentDeliveries, OnlyTheNewestWorkWaitsPastTheCap) {
-  Fixture page;
+  StationDocument page;
   page.deliveries.navigation_started(2);
   for (std::size_t i = 0; i < DocumentDeliveries::kMostHeld + 5; ++i) {
     page.deliver(page.deliveries.current(), std::to_string(i));
