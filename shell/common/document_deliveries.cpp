@@ -17,6 +17,7 @@ void DocumentDeliveries::navigation_ended(std::uint64_t id) {
 
 void DocumentDeliveries::document_committed(std::uint64_t id, std::string address) {
   ++document_;
+  previous_addresses_ = std::move(addresses_);
   addresses_.clear();
   addresses_.push_front(std::move(address));
   // Once its commit is known, the new document is the one shown; only another start replaces it.
@@ -32,11 +33,20 @@ void DocumentDeliveries::address_changed(std::string address) {
 void DocumentDeliveries::reset() {
   ++document_;
   addresses_.clear();
+  previous_addresses_.clear();
   under_way_.clear();
   held_.clear();
 }
 
 DocumentDeliveries::Ticket DocumentDeliveries::ticket_for(std::string_view sender) const {
+  const auto known = [sender](const std::deque<std::string>& list) {
+    return std::find(list.begin(), list.end(), sender) != list.end();
+  };
+  // A message of the document before, arriving after the engine reported the next one: it
+  // belongs to no document shown. An address of neither is the current one's, not reported yet.
+  if (document_ > 0 && !known(addresses_) && known(previous_addresses_)) {
+    return {document_ - 1, false, std::string(sender)};
+  }
   return {document_, !under_way_.empty(), std::string(sender)};
 }
 

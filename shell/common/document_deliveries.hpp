@@ -61,6 +61,7 @@ class DocumentDeliveries {
   std::uint64_t document_ = 0;
   std::vector<std::uint64_t> under_way_;
   std::deque<std::string> addresses_;  // of the current document, the latest first
+  std::deque<std::string> previous_addresses_;  // of the document before it
   std::deque<std::pair<Ticket, std::function<void()>>> held_;
 };
 

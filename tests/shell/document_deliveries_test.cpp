@@ -69,6 +69,13 @@ TEST(DocumentDeliveries, WorkReachesItsOwnDocumentOnlyWhateverHappensBetween) {
          d.document_committed(3, "https://station.example/next");
        },
        false},
+      {"the document before calls after the next one is reported",
+       [](DocumentDeliveries& d) {
+         d.navigation_started(2);
+         d.document_committed(2, "https://station.example/next");
+         d.navigation_ended(2);
+       },
+       kStationAddress, [](DocumentDeliveries&) {}, false},
       {"a new web view", [](DocumentDeliveries&) {}, kStationAddress, [](DocumentDeliveries& d) { d.reset(); }, false},
   };
   for (const auto& each : kCases) {

@@ -715,10 +715,10 @@ TEST_F(StandInEngine, OnlyAFailedNavigationBringsTheOfflinePageNeverACancelADown
   const std::vector<nlohmann::json> retry = entries_in_step(record, "a retry downloads", {"navigate", "download"});
   ASSERT_EQ(retry.size(), 3u) << nlohmann::json(retry).dump();
   EXPECT_TRUE(offline_page_in(retry[0]["uri"]).has_value());
-  EXPECT_EQ(retry[1]["event"], "download");
-  EXPECT_EQ(retry[1]["cancelled"], true);
-  EXPECT_EQ(retry[2]["event"], "navigate");
-  EXPECT_EQ(retry[2]["uri"], std::string(kStationUrl));
+  EXPECT_EQ(retry[1]["event"], "navigate") << "asked for inside the download's event, recorded after it";
+  EXPECT_EQ(retry[1]["uri"], std::string(kStationUrl));
+  EXPECT_EQ(retry[2]["event"], "download");
+  EXPECT_EQ(retry[2]["cancelled"], true);
 }
 
 // A reply goes to the document that called while it is there, whatever its address became.

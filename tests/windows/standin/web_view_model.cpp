@@ -351,7 +351,7 @@ void View::request(const std::string& raw_uri, const std::string& frame_origin) 
   // DOCUMENT source kind for every frame (see the filter calls above).
   std::string uri = normalized(raw_uri);
   uri = uri.substr(0, uri.find('#'));
-  const bool same_origin_frame = source_.empty() || frame_origin == origin_of(source_);
+  const bool same_origin_frame = shown_.empty() || frame_origin == origin_of(shown_);
   bool filtered = false;
   for (const std::wstring& filter : filters_) filtered = filtered || matches(filter, uri);
   if (!filtered || (!same_origin_frame && !every_frame_)) {
