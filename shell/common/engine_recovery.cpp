@@ -83,9 +83,18 @@ bool is_stopped_page(std::string_view address, std::string_view private_origin) 
 
 }  // namespace
 
+bool EngineRecovery::hang_lasted(Clock::time_point now) {
+  if (!hang_since_ || now - last_hang_report_ > kHangReportGap) hang_since_ = now;
+  last_hang_report_ = now;
+  if (now - *hang_since_ < kHangBeforeReload) return false;
+  hang_since_.reset();  // acted on: a hang that goes on after the reload starts anew
+  return true;
+}
+
 RecoveryAction EngineRecovery::on_fault(const EngineFault& fault, Clock::time_point now) {
   if (fault.part == EnginePart::helper ||
-      (fault.part == EnginePart::frame_renderer && fault.top_document_fine)) {
+      (fault.part == EnginePart::frame_renderer && fault.top_document_fine) ||
+      (fault.still_running && !hang_lasted(now))) {
     return RecoveryAction::nothing;
   }
   const bool rebuild = fault.part == EnginePart::whole_engine;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ struct EngineFault {
   // Only for a frame's renderer: whether the window's own document still stands. A frame that
   // died inside a working page costs the listener nothing, and a reload would stop the music.
   bool top_document_fine = false;
+  // The process hangs but lives (a long script, a busy system): the engine reports it again every
+  // few seconds until it answers again. Only a hang that lasts counts as a fault.
+  bool still_running = false;
 };
 
 enum class RecoveryAction {
@@ -46,18 +50,30 @@ enum class RecoveryAction {
 };
 
 // One window's memory of the engine's faults. Three in two minutes and the window stops trying by
-// itself; the engine is built anew at most once in a run.
+// itself; the engine is built anew at most once in a run. A page that hangs is waited for: only
+// when the reports of its hang go on for kHangBeforeReload (none further apart than kHangReportGap)
+// is it loaded again, once, and that counts as one fault.
 class EngineRecovery {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr int kFaultsBeforeStopping = 3;
   static constexpr std::chrono::seconds kLoopWindow{120};
+  // Long enough for a busy system or a slow script to come back, short enough that a frozen page
+  // does not keep a silent window for long.
+  static constexpr std::chrono::seconds kHangBeforeReload{30};
+  // Reports come every few seconds while the hang lasts; a longer silence means it had ended.
+  static constexpr std::chrono::seconds kHangReportGap{15};
 
   [[nodiscard]] RecoveryAction on_fault(const EngineFault& fault, Clock::time_point now);
 
  private:
+  // Whether the hang reported now is one that lasted; starts or follows the episode.
+  [[nodiscard]] bool hang_lasted(Clock::time_point now);
+
   std::deque<Clock::time_point> recent_;
   bool rebuilt_ = false;
+  std::optional<Clock::time_point> hang_since_;
+  Clock::time_point last_hang_report_{};
 };
 
 // The one line written to standard error for a fault: what ended, why, and what the window does.

@@ -1,6 +1,7 @@
 // Creating a web view: settings, website policies and the user scripts of every top-level document.
 #include "shell/gtk/web_view.hpp"
 
+#include "shell/gtk/browser_key_handling.hpp"
 #include "shell/gtk/file_drop_guard.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 
@@ -54,6 +55,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WindowConfig& wi
       "settings", settings.get(), "website-policies", policies.get(), "is-ephemeral",
       window.incognito ? TRUE : FALSE, nullptr));
 
+  handle_browser_keys(view);
   if (window.dragDropEnabled) {
     take_address_drops(view, std::move(drops.window_label), std::move(drops.events));
   }

@@ -4,35 +4,62 @@
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/wide_text.hpp"
 
-#include <algorithm>
+#include <string>
 
 namespace velmora {
 namespace {
 
-// A page may pushState thousands of times; replies to calls older than this many address changes
-// in the same document are dropped.
-constexpr std::size_t kRememberedAddresses = 64;
+std::string source_of(ICoreWebView2* view) {
+  LPWSTR source = nullptr;
+  return SUCCEEDED(view->get_Source(&source)) ? take_engine_string(source) : std::string();
+}
 
 }  // namespace
 
-void DocumentTracker::add_address(State& state, ICoreWebView2* view) {
-  LPWSTR source = nullptr;
-  if (FAILED(view->get_Source(&source))) return;
-  state.addresses.push_front(take_engine_string(source));
-  if (state.addresses.size() > kRememberedAddresses) state.addresses.pop_back();
-}
-
 HRESULT DocumentTracker::subscribe(ICoreWebView2* view) {
-  // SourceChanged comes for a fragment or pushState navigation and, before ContentLoading, for a
-  // new document; ContentLoading only for a new document (WebView2.idl, add_SourceChanged and
-  // add_ContentLoading). The handlers hold the state weakly: the engine may outlive us.
+  state_->reset();
+  // A top-level navigation starts (NavigationStarting, again under the same id for a redirect),
+  // commits a new document (ContentLoading, "before any content is loaded, including scripts
+  // added with AddScriptToExecuteOnDocumentCreated") and ends (NavigationCompleted, also when it
+  // was cancelled or became a download). A fragment or pushState changes the address alone
+  // (SourceChanged with IsNewDocument FALSE). WebView2.idl, add_NavigationStarting,
+  // add_ContentLoading, add_NavigationCompleted, add_SourceChanged. The handlers hold the state
+  // weakly: the engine may outlive us.
   EventRegistrationToken token{};
-  const std::weak_ptr<State> weak = state_;
-  HRESULT result = view->add_SourceChanged(
+  const std::weak_ptr<DocumentDeliveries> weak = state_;
+  HRESULT result = view->add_NavigationStarting(
+      make_callback<ICoreWebView2NavigationStartingEventHandler>(
+          IID_ICoreWebView2NavigationStartingEventHandler,
+          [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+            UINT64 id = 0;
+            const std::shared_ptr<DocumentDeliveries> state = weak.lock();
+            if (state && SUCCEEDED(args->get_NavigationId(&id))) state->navigation_started(id);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  result = view->add_NavigationCompleted(
+      make_callback<ICoreWebView2NavigationCompletedEventHandler>(
+          IID_ICoreWebView2NavigationCompletedEventHandler,
+          [weak](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
+            UINT64 id = 0;
+            const std::shared_ptr<DocumentDeliveries> state = weak.lock();
+            if (state && SUCCEEDED(args->get_NavigationId(&id))) state->navigation_ended(id);
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  result = view->add_SourceChanged(
       make_callback<ICoreWebView2SourceChangedEventHandler>(
           IID_ICoreWebView2SourceChangedEventHandler,
-          [weak](ICoreWebView2* sender, ICoreWebView2SourceChangedEventArgs*) -> HRESULT {
-            if (const std::shared_ptr<State> state = weak.lock()) add_address(*state, sender);
+          [weak](ICoreWebView2* sender, ICoreWebView2SourceChangedEventArgs* args) -> HRESULT {
+            BOOL new_document = TRUE;
+            const std::shared_ptr<DocumentDeliveries> state = weak.lock();
+            if (state && SUCCEEDED(args->get_IsNewDocument(&new_document)) && !new_document) {
+              state->address_changed(source_of(sender));
+            }
             return S_OK;
           })
           .Get(),
@@ -41,24 +68,14 @@ HRESULT DocumentTracker::subscribe(ICoreWebView2* view) {
   return view->add_ContentLoading(
       make_callback<ICoreWebView2ContentLoadingEventHandler>(
           IID_ICoreWebView2ContentLoadingEventHandler,
-          [weak](ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
-            if (const std::shared_ptr<State> state = weak.lock()) {
-              ++state->document;
-              state->addresses.clear();
-              add_address(*state, sender);
-            }
+          [weak](ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs* args) -> HRESULT {
+            UINT64 id = 0;
+            const std::shared_ptr<DocumentDeliveries> state = weak.lock();
+            if (state) state->document_committed(SUCCEEDED(args->get_NavigationId(&id)) ? id : 0, source_of(sender));
             return S_OK;
           })
           .Get(),
       &token);
 }
-
-std::optional<std::uint64_t> DocumentTracker::document_at(const std::string& address) const {
-  const auto& known = state_->addresses;
-  if (std::find(known.begin(), known.end(), address) == known.end()) return std::nullopt;
-  return state_->document;
-}
-
-bool DocumentTracker::is_current(std::uint64_t document) const { return state_->document == document; }
 
 }  // namespace velmora

@@ -143,6 +143,13 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_ENDSESSION:
+      // The session ends, or the restart manager closes the program (a runtime being removed
+      // under it, an update): the window goes as if closed, so the web view and its engine end
+      // cleanly; registered for restart, the program comes back when the restart manager allows.
+      // https://learn.microsoft.com/en-us/windows/win32/rstmgr/guidelines-for-applications
+      if (wparam != FALSE) DestroyWindow(window);
+      return 0;
     case WM_DESTROY:
       if (events_.destroyed) events_.destroyed(*this);
       return 0;

@@ -27,9 +27,14 @@ class ConnectivityEvents final : public ComObject<INetworkListManagerEvents> {
   explicit ConnectivityEvents(std::function<void()> back)
       : ComObject({&IID_INetworkListManagerEvents}), back_(std::move(back)) {}
 
+  // Called by the system through COM: nothing may unwind out of it.
   HRESULT STDMETHODCALLTYPE ConnectivityChanged(NLM_CONNECTIVITY connectivity) override {
-    if (is_connected(connectivity) && back_) back_();
-    return S_OK;
+    try {
+      if (is_connected(connectivity) && back_) back_();
+      return S_OK;
+    } catch (...) {
+      return E_UNEXPECTED;
+    }
   }
 
  private:

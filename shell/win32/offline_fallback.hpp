@@ -1,7 +1,9 @@
-// The offline page in place of the engine's error, for navigations of the window that fail.
+// The offline page in place of the engine's error, for navigations of the window that fail, and
+// which of them were downloads instead.
 #pragma once
 
 #include "shell/common/offline_page.hpp"
+#include "shell/common/recent_decisions.hpp"
 #include "shell/win32/network_watch.hpp"
 #include "shell/win32/program_navigation.hpp"
 
@@ -9,20 +11,41 @@
 
 #include <wrl/client.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velmora {
+
+// Where a download came from, as far as the engine's events tell.
+struct DownloadSource {
+  // A navigation of the top document turned into it; otherwise no navigation was announced (a
+  // link's download attribute, "Save link as") or a frame's was.
+  bool from_navigation = false;
+  // That navigation's IsUserInitiated: a click or a key, not a script alone.
+  bool by_user = false;
+  // The offline page's own retry turned into it: it is no page to go back to, so the window goes
+  // to the station instead, and nothing is handed over.
+  bool retry_of_ours = false;
+};
 
 // From its subscription on, a navigation of the view that fails for want of a network, a server
 // or a trusted certificate shows the offline page of the private origin. An answer of the
 // server, even an error page, is shown as it is. When the system reports the network back, a
 // page of the private origin in the view hears of it, and the offline page decides whether to
 // try again.
+//
+// The engine does not order a download's DownloadStarting with the failure (CONNECTION_ABORTED,
+// no HTTP status) that ends the navigation it came from, and its users report the failure first.
+// A failure is therefore judged at once only when the engine committed its error page for it;
+// one without a page waits kDownloadGrace for the download that may still come.
 class OfflineFallback {
  public:
-  // The offline page is shown through `navigate`.
+  static constexpr std::chrono::milliseconds kDownloadGrace{2000};
+
+  // The offline page, and the station after a retry that downloads, are shown through `navigate`.
   OfflineFallback(ICoreWebView2* view, ProgramNavigation navigate);
   OfflineFallback(const OfflineFallback&) = delete;
   OfflineFallback& operator=(const OfflineFallback&) = delete;
@@ -31,33 +54,48 @@ class OfflineFallback {
   // The engine's code when it refuses one of the handlers.
   HRESULT subscribe();
 
-  // The engine turned the navigation under way into a download: its failure that follows is no
-  // lost connection. Returns whether the download may be handed over: never when the navigation
-  // started on a page of ours (the offline page's retry), only a page of the station's may.
-  [[nodiscard]] bool download_starting();
+  // The engine starts a download of `address`: pairs it with the navigation of the top document
+  // that asked for that address and has not ended, or ended within the grace, and was not paired
+  // before. A gesture serves one download only.
+  [[nodiscard]] DownloadSource download_starting(const std::string& address);
 
  private:
-  // The navigation under way: the engine names the address only when it starts, and the page
-  // on screen when it started is the one a failure replaces.
+  // A navigation of the top document: the engine names the address only when it starts, and the
+  // page on screen when it started is the one a failure replaces.
   struct Navigation {
     std::uint64_t id = 0;
     std::string address;
     std::string page_when_started;
+    bool by_user = false;
     bool under_way = false;
+    // The engine committed its own error page for it: a failure, no download.
+    bool error_page = false;
     // Cancelled by the program or turned into a download: its failure is the program's doing.
     bool ours = false;
   };
+  // A failure waiting for the grace to pass.
+  struct HeldFailure {
+    Navigation navigation;
+    LoadFailureCause cause;
+    std::string detail;
+    std::uint64_t serial = 0;
+  };
 
   HRESULT on_starting(ICoreWebView2NavigationStartingEventArgs* args);
+  HRESULT on_content_loading(ICoreWebView2ContentLoadingEventArgs* args);
   HRESULT on_completed(ICoreWebView2NavigationCompletedEventArgs* args);
-  void show_offline_page(const std::string& failed_address, LoadFailureCause cause, const std::string& detail,
-                         const std::string& current);
+  void judge_held(std::uint64_t serial);
+  void show_offline_page(const Navigation& failed, LoadFailureCause cause, const std::string& detail);
   void on_network_back();
   [[nodiscard]] std::string current_page() const;
 
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
   ProgramNavigation navigate_;
   Navigation navigation_;
+  std::optional<HeldFailure> held_;
+  std::uint64_t held_serial_ = 0;
+  // Addresses that turned into downloads in this run: never the target of the offline page.
+  RecentDecisions downloads_;
   std::unique_ptr<NetworkWatch> network_;
   // The engine's handlers hold this weakly and do nothing once the fallback is gone.
   std::shared_ptr<OfflineFallback*> self_ = std::make_shared<OfflineFallback*>(this);

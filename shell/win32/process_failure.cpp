@@ -94,7 +94,11 @@ HRESULT ProcessFailureWatch::on_failed(ICoreWebView2ProcessFailedEventArgs* args
   if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
   const EnginePart part = part_of(kind);
   // A frame-only renderer never held the top-level document (WebView2.idl), so that still stands.
-  const EngineFault fault{part, reason_of(kind, args), part == EnginePart::frame_renderer};
+  // A renderer that hangs lives on: "The ProcessFailed event will continue to be raised every few
+  // seconds until the renderer process has become responsive again. The application can consider
+  // taking action if the event keeps being raised" (COREWEBVIEW2_PROCESS_FAILED_KIND).
+  const EngineFault fault{part, reason_of(kind, args), part == EnginePart::frame_renderer,
+                          kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE};
   const RecoveryAction action = recovery_.on_fault(fault, EngineRecovery::Clock::now());
   LPWSTR raw_source = nullptr;
   const std::string shown = SUCCEEDED(view_->get_Source(&raw_source)) ? take_engine_string(raw_source) : shown_;

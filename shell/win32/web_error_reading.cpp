@@ -43,16 +43,18 @@ constexpr KnownStatus kKnownStatuses[] = {
     {COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, LoadFailureCause::cancelled, "The navigation was cancelled"},
     {COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED, LoadFailureCause::other, "The redirect failed"},
     {COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR, LoadFailureCause::other, "An unexpected error occurred"},
-    {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, LoadFailureCause::other,
-     "The server asked for credentials"},
-    {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED, LoadFailureCause::other,
-     "The proxy asked for credentials"},
 };
 
 }  // namespace
 
 std::optional<WebErrorReading> read_web_error(COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status) {
   if (http_status > 0) return std::nullopt;
+  // The server or proxy asked for credentials: "non-catastrophic" in the engine's words
+  // (COREWEBVIEW2_WEB_ERROR_STATUS); the network is there, and its answer stays on screen.
+  if (status == COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED ||
+      status == COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED) {
+    return std::nullopt;
+  }
   const std::string code = " (web error status " + std::to_string(static_cast<int>(status)) + ").";
   for (const KnownStatus& known : kKnownStatuses) {
     if (known.status == status) return WebErrorReading{known.cause, std::string(known.text) + code};

@@ -9,6 +9,8 @@
 
 #include "WebView2.h"
 
+#include <memory>
+
 namespace velmora {
 
 class WebMessageChannel {
@@ -22,6 +24,9 @@ class WebMessageChannel {
   // One message from the top-level document of `view`: the engine delivers no message of a
   // frame here, so a frame of another site inside the station's page cannot call as the page.
   void receive(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) const;
+
+  // The documents of the view, for the hosts that deliver events to them.
+  [[nodiscard]] std::shared_ptr<DocumentDeliveries> documents() const { return documents_.shared(); }
 
  private:
   const CommandBridge& bridge_;

@@ -2,6 +2,9 @@
 #include "shell/win32/web_view.hpp"
 
 #include "frontend/asset_serving.hpp"
+#include "shell/common/browser_keys.hpp"
+#include "shell/common/offline_page.hpp"
+#include "shell/common/same_origin.hpp"
 #include "shell/win32/top_frame_only_js.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/engine_settings.hpp"
@@ -30,6 +33,44 @@ ComPtr<Interface> later_interface(IUnknown* object, const IID& id) {
   object->QueryInterface(id, reinterpret_cast<void**>(found.GetAddressOf()));
   return found;
 }
+
+// A step back or forward that a user asked for: "Navigations initiated via WebView2 APIs are
+// considered as user initiated" (WebView2.idl, IsUserInitiated), and the program never steps.
+bool is_users_history_step(ICoreWebView2NavigationStartingEventArgs* args) {
+  const auto args3 = later_interface<ICoreWebView2NavigationStartingEventArgs3>(
+      args, IID_ICoreWebView2NavigationStartingEventArgs3);
+  COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
+  BOOL by_user = FALSE;
+  return args3 && SUCCEEDED(args3->get_NavigationKind(&kind)) && kind == COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD &&
+         SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user != FALSE;
+}
+
+BrowserKey browser_key_of(UINT virtual_key) {
+  switch (virtual_key) {
+    case VK_F3:
+      return BrowserKey::f3;
+    case VK_F5:
+      return BrowserKey::f5;
+    case 'F':
+      return BrowserKey::letter_f;
+    case 'P':
+      return BrowserKey::letter_p;
+    case 'R':
+      return BrowserKey::letter_r;
+    case VK_LEFT:
+      return BrowserKey::arrow_left;
+    case VK_RIGHT:
+      return BrowserKey::arrow_right;
+    case VK_BROWSER_BACK:
+      return BrowserKey::browser_back;
+    case VK_BROWSER_FORWARD:
+      return BrowserKey::browser_forward;
+    default:
+      return BrowserKey::other;
+  }
+}
+
+bool held(int virtual_key) { return GetKeyState(virtual_key) < 0; }
 
 std::wstring header_lines(const AssetResponse& response) {
   std::string lines;
@@ -152,6 +193,12 @@ HRESULT WebView::configure() {
   if (result = settings->put_IsWebMessageEnabled(TRUE); FAILED(result)) return result;
   // F12 and the context menu's Inspect open nothing in the shipped program, as on Linux.
   if (result = settings->put_AreDevToolsEnabled(FALSE); FAILED(result)) return result;
+  // The browser's own keys go (reload comes back through browser_keys); the engine's error page
+  // would flash before the offline page (with it off, a blank page does).
+  settings->put_IsBuiltInErrorPageEnabled(FALSE);
+  if (const auto settings3 = later_interface<ICoreWebView2Settings3>(settings.Get(), IID_ICoreWebView2Settings3)) {
+    settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+  }
   if (setup_.entry.userAgent) {
     const auto settings2 = later_interface<ICoreWebView2Settings2>(settings.Get(), IID_ICoreWebView2Settings2);
     if (settings2) settings2->put_UserAgent(utf16(*setup_.entry.userAgent).c_str());
@@ -197,6 +244,12 @@ HRESULT WebView::subscribe() {
   result = view_->add_NavigationStarting(
       make_callback<ICoreWebView2NavigationStartingEventHandler>(IID_ICoreWebView2NavigationStartingEventHandler,
                                                                  guarded(self_, &WebView::check_navigation))
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  result = controller_->add_AcceleratorKeyPressed(
+      make_callback<ICoreWebView2AcceleratorKeyPressedEventHandler>(IID_ICoreWebView2AcceleratorKeyPressedEventHandler,
+                                                                    guarded(self_, &WebView::on_key))
           .Get(),
       &token);
   if (FAILED(result)) return result;
@@ -311,23 +364,30 @@ HRESULT WebView::refuse_new_window(ICoreWebView2NewWindowRequestedEventArgs* arg
 }
 
 HRESULT WebView::refuse_download(ICoreWebView2DownloadStartingEventArgs* args) {
-  // Nothing is saved by the program. The engine's download says neither which frame started it
-  // nor whether a user did; the top-level navigation it came from says both (frames' navigations
-  // are not among them), so a download with no such navigation (a frame's, or one that a link's
-  // download attribute started without navigating) is refused.
+  // Nothing is saved by the program: the address goes to the user's browser when the hand-over
+  // rule allows. The engine's download says neither which frame started it nor whether a user
+  // did. A navigation of the top document that turned into it says both (its IsUserInitiated);
+  // one of a frame's says it came from a frame. With no navigation behind it (a link's download
+  // attribute, "Save link as") it is the top document's own when its address is of that
+  // document's origin; the engine reports no gesture for it, and the hand-over budget bounds it.
   args->put_Cancel(TRUE);
   args->put_Handled(TRUE);
-  // A download ends the navigation it came from as failed; that is no lost station. The offline
-  // page's retries never hand one over, or each retry would open the browser again.
-  if (offline_ && !offline_->download_starting()) return S_OK;
   ComPtr<ICoreWebView2DownloadOperation> download;
   LPWSTR raw_uri = nullptr;
   if (FAILED(args->get_DownloadOperation(&download)) || !download || FAILED(download->get_Uri(&raw_uri))) {
     return S_OK;
   }
   std::string uri = take_engine_string(raw_uri);
-  const std::optional<bool> navigation = navigations_.latest(uri);
-  post_handover(HandoverKind::download, std::move(uri), navigation.value_or(false), navigation.has_value());
+  // A download ends the navigation it came from as failed; that is no lost station. The offline
+  // page's retries never hand one over, or each retry would open the browser again.
+  const DownloadSource source = offline_ ? offline_->download_starting(uri) : DownloadSource{};
+  if (source.retry_of_ours) return S_OK;
+  const std::string top = top_page();
+  const bool frames = frame_navigations_.latest(uri).has_value();
+  const bool top_document =
+      source.from_navigation || (!frames && !is_private_page(top, kPrivateOriginValue) && same_origin(uri, top));
+  const bool gesture = source.from_navigation ? source.by_user : top_document;
+  post_handover(HandoverKind::download, std::move(uri), gesture, top_document);
   return S_OK;
 }
 
@@ -364,8 +424,6 @@ HRESULT WebView::check_navigation(ICoreWebView2NavigationStartingEventArgs* args
     return S_OK;
   }
   std::string uri = take_engine_string(raw_uri);
-  BOOL by_user = FALSE;
-  if (FAILED(args->get_IsUserInitiated(&by_user))) by_user = FALSE;
   // A redirect the engine cannot confirm as none counts as one: it may not enter our origin.
   BOOL redirected = TRUE;
   if (FAILED(args->get_IsRedirected(&redirected))) redirected = TRUE;
@@ -374,10 +432,31 @@ HRESULT WebView::check_navigation(ICoreWebView2NavigationStartingEventArgs* args
     refused_private_navigation("the window");
     return S_OK;
   }
-  navigations_.note(uri, by_user != FALSE);
+  // The mouse's Back and Forward buttons reach the engine as no key: a step through the history
+  // that the user asked for goes nowhere, as the keys do (browser_keys.hpp).
+  if (is_users_history_step(args)) {
+    args->put_Cancel(TRUE);
+    return S_OK;
+  }
   // A file dropped onto the view would replace the page with the file; no page of ours is a file.
   for (char& letter : uri) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
   if (uri.starts_with("file:")) args->put_Cancel(TRUE);
+  return S_OK;
+}
+
+HRESULT WebView::on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+  COREWEBVIEW2_KEY_EVENT_KIND kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP;
+  UINT virtual_key = 0;
+  if (FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&virtual_key))) return S_OK;
+  // Alt turns a key into a system key; both kinds of press count, releases are only swallowed
+  // with their press.
+  const bool press = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || kind == COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN;
+  const BrowserKeyAction action =
+      browser_key_action(browser_key_of(virtual_key), {held(VK_CONTROL), held(VK_MENU), held(VK_SHIFT)});
+  if (action == BrowserKeyAction::page) return S_OK;
+  // "It is recommended to run Handled(TRUE) as early as are able": the browser process waits.
+  args->put_Handled(TRUE);
+  if (press && action == BrowserKeyAction::reload) view_->Reload();
   return S_OK;
 }
 
@@ -387,10 +466,14 @@ HRESULT WebView::check_frame_navigation(ICoreWebView2NavigationStartingEventArgs
     args->put_Cancel(TRUE);
     return S_OK;
   }
-  if (!private_reach_.frame_may_go(take_engine_string(raw_uri), top_page())) {
+  std::string uri = take_engine_string(raw_uri);
+  if (!private_reach_.frame_may_go(uri, top_page())) {
     args->put_Cancel(TRUE);
     refused_private_navigation("a frame");
+    return S_OK;
   }
+  // A download it turns into is the frame's, whatever its address.
+  frame_navigations_.note(uri, true);
   return S_OK;
 }
 

@@ -84,6 +84,8 @@ class WebView {
   HRESULT refuse_download(ICoreWebView2DownloadStartingEventArgs* args);
   HRESULT check_navigation(ICoreWebView2NavigationStartingEventArgs* args);
   HRESULT check_frame_navigation(ICoreWebView2NavigationStartingEventArgs* args);
+  // The browser's keys, one set on every platform (shell/common/browser_keys.hpp).
+  HRESULT on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   // The program's own navigation of the top document.
   HRESULT navigate(const std::string& address);
   // A navigation handler's hand to the program's own navigation, for as long as the view lives.
@@ -106,9 +108,8 @@ class WebView {
   std::size_t scripts_pending_ = 0;
   bool creation_retried_ = false;
   HandoverGate handovers_;
-  // The top-level navigations, each with whether a user started it: a download that one of them
-  // turned into says neither of itself.
-  RecentDecisions navigations_;
+  // The frames' navigations: a download that one of them turned into says nothing of itself.
+  RecentDecisions frame_navigations_;
   PrivateOriginReach private_reach_;
   // The engine's handlers hold this weakly: a handler that runs after the web view is gone
   // finds it expired and does nothing.

@@ -11,10 +11,16 @@ namespace velmora {
 
 void Win32EventSink::deliver(std::string_view webview_label, std::string_view message) {
   const Win32WindowRecord* record = windows_->find(webview_label);
-  if (record == nullptr || !record->view) return;
-  // The script's result tells nothing: a page that is gone or threw has nobody to tell.
-  record->view->ExecuteScript(utf16(function_call_script(embedded::deliver_event_js, "message", message)).c_str(),
-                              nullptr);
+  if (record == nullptr || !record->view || !record->documents) return;
+  // The listener's document is the one shown now; a script run after the next navigation started
+  // might run in the next document, so it waits for that navigation, and goes only if the
+  // document stayed. The script's result tells nothing: a page that is gone or threw has nobody
+  // to tell.
+  record->documents->deliver(
+      record->documents->current(),
+      [view = record->view, script = utf16(function_call_script(embedded::deliver_event_js, "message", message))] {
+        view->ExecuteScript(script.c_str(), nullptr);
+      });
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 #include "shell/win32/win32_module_hosts.hpp"
 
 #include "shell/win32/com_callback.hpp"
+#include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/win32_event_sink.hpp"
 #include "shell/win32/win32_window_host.hpp"
 
@@ -11,6 +12,8 @@
 namespace velmora {
 
 Win32ModuleHosts make_win32_module_hosts() {
+  // Images are decoded on a worker, whose results come back through the loop's own window.
+  prepare_message_loop_tasks();
   auto windows = std::make_shared<Win32WindowList>();
   auto dropped = std::make_shared<DroppedFiles>();
   auto events = std::make_shared<EventRouter>(std::make_shared<Win32EventSink>(windows));
@@ -21,12 +24,14 @@ Win32ModuleHosts make_win32_module_hosts() {
               .events = std::move(events),
               .dropped_files = std::move(dropped),
               .documents = std::make_shared<PageDocuments>(),
+              .post_to_main_thread = [](std::function<void()> work) { post_to_message_loop(std::move(work)); },
           }};
 }
 
 void track_window(const Win32ModuleHosts& hosts, Win32WindowRecord record) { hosts.windows->add(std::move(record)); }
 
-HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, ICoreWebView2* view) {
+HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, ICoreWebView2* view,
+                       std::shared_ptr<DocumentDeliveries> documents) {
   Win32WindowRecord* record = hosts.windows->find(label);
   if (record == nullptr) return S_OK;  // the window is already gone
   // ContentLoading comes once a navigation has committed to a new document, before any of its
@@ -45,7 +50,10 @@ HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, IC
           })
           .Get(),
       &token);
-  if (SUCCEEDED(result)) record->view = view;
+  if (SUCCEEDED(result)) {
+    record->view = view;
+    record->documents = std::move(documents);
+  }
   return result;
 }
 

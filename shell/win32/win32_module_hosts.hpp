@@ -23,9 +23,11 @@ struct Win32ModuleHosts {
 // Makes a new window known to the modules, until forget_window.
 void track_window(const Win32ModuleHosts& hosts, Win32WindowRecord record);
 
-// The engine has made the web view of the window `label`: events go to its pages from now on, and
-// a new document in it starts with no event listeners. Fails as the engine's subscription does.
-[[nodiscard]] HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, ICoreWebView2* view);
+// The engine has made the web view of the window `label`: events go to its pages from now on, each
+// to the document `documents` shows, and a new document in it starts with no event listeners.
+// Fails as the engine's subscription does.
+[[nodiscard]] HRESULT track_web_view(const Win32ModuleHosts& hosts, std::string_view label, ICoreWebView2* view,
+                                     std::shared_ptr<DocumentDeliveries> documents);
 
 // The window `label` is being destroyed: its pages' listeners and the record go.
 void forget_window(const Win32ModuleHosts& hosts, std::string_view label);

@@ -1,6 +1,7 @@
 // The shell's open windows by label, for the modules' hosts to find them.
 #pragma once
 
+#include "shell/common/document_deliveries.hpp"
 #include "shell/common/window_records.hpp"
 
 #include "WebView2.h"
@@ -8,6 +9,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -20,6 +22,9 @@ struct Win32WindowRecord {
   Microsoft::WRL::ComPtr<ICoreWebView2> view;  // null until the engine has made it
   bool maximizable = true;
   bool minimizable = true;
+  // The view's documents, which events reach only while their listener's document is shown; null
+  // with the view.
+  std::shared_ptr<DocumentDeliveries> documents = nullptr;
 };
 
 // A window leaves the list when it is destroyed; the list holds its view until then.

@@ -13,6 +13,8 @@
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/web_message_bridge.hpp"
 #include "shell/win32/environment_options.hpp"
+#include "shell/win32/file_drop_messages.hpp"
+#include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/running_window.hpp"
 #include "shell/common/setup_error.hpp"
 #include "shell/win32/webview2_loader.hpp"
@@ -31,8 +33,6 @@ namespace {
 
 // The first turn of the loop, posted to the thread before the loop starts.
 constexpr UINT kFirstTurn = WM_APP + 1;
-// Posted from the engine's ProcessFailed event when its browser process is gone.
-constexpr UINT kRebuildEngine = WM_APP + 2;
 
 // The call channel's web messages carry no scheme of their own: only the private origin is local.
 OriginClassifier private_origin_classifier() { return OriginClassifier(kPrivateOriginValue); }
@@ -57,19 +57,24 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
   if (instance->state() == InstanceMutex::State::held) {
     return std::make_unique<SecondStart>(bring_running_window_forward);
   }
-  // Apartment-threaded COM on this, the loop's thread, before anything else: the engine's objects
-  // live here, and the opener's ShellExecuteExW needs it too.
+  // The taskbar groups by this id, which the installer's shortcut carries too: a pinned shortcut
+  // and the running window then share one button. It must be set "during an application's
+  // initial startup routine", before anything (COM's shell objects included) may look at it;
+  // without it the taskbar merely groups less well, so a refusal is no reason to stop.
+  // https://learn.microsoft.com/en-us/windows/win32/shell/appids
+  SetCurrentProcessExplicitAppUserModelID(utf16(context.config.identifier).c_str());
+  // The restart manager may close the program to remove the engine's runtime under it (the
+  // engine's documentation of CreateCoreWebView2Controller asks apps to handle that); registered,
+  // it is started again afterwards. Not after a crash or a hang: those the window handles itself.
+  RegisterApplicationRestart(L"", RESTART_NO_CRASH | RESTART_NO_HANG | RESTART_NO_REBOOT);
+  // Apartment-threaded COM on this, the loop's thread: the engine's objects live here, and the
+  // opener's ShellExecuteExW needs it too.
   if (const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
       FAILED(result)) {
     return "cannot initialise COM on the main thread (HRESULT " + hresult_text(result) + ")";
   }
   // Sizes are logical pixels on every monitor; without this Windows would stretch a bitmap.
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-  // The taskbar groups by this id, which the installer's shortcut carries too: a pinned shortcut
-  // and the running window then share one button. It counts only if set before any window exists;
-  // without it the taskbar merely groups less well, so a refusal is no reason to stop.
-  // https://learn.microsoft.com/en-us/windows/win32/shell/appids
-  SetCurrentProcessExplicitAppUserModelID(utf16(context.config.identifier).c_str());
   try {
     // The shell's own modules first, in their fixed order, with the opener beside them.
     Win32ModuleHosts hosts = make_win32_module_hosts();
@@ -115,10 +120,6 @@ RunOutcome Win32WindowShell::run_impl() {
       start_engine();
       continue;
     }
-    if (message.hwnd == nullptr && message.message == kRebuildEngine) {
-      rebuild_engine();
-      continue;
-    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
@@ -150,16 +151,25 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
   }
   if (entry.dragDropEnabled) scripts.push_back(file_drop_script(bridge_->invoke_key()));
   MainWindow* native = window.native.get();
+  WebMessageChannel* channel = window.channel.get();
   window.web_view = std::make_unique<WebView>(
       WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts), std::move(address),
-                   [this, &entry](ICoreWebView2* view) { return track_web_view(module_hosts_, entry.label, view); },
+                   [this, &entry, channel](ICoreWebView2* view) {
+                     return track_web_view(module_hosts_, entry.label, view, channel->documents());
+                   },
                    [this](WebViewSetup::EnvironmentMade done) { fresh_environment(std::move(done)); },
                    *window.recovery,
                    ProcessFailureWatch::Shell{
                        .rebuild =
                            [this, native](std::string next) {
                              if (Window* found = find(*native)) found->rebuild_address = std::move(next);
-                             PostThreadMessageW(GetCurrentThreadId(), kRebuildEngine, 0, 0);
+                             // To our message-only window: a thread message is lost while a
+                             // modal loop (a window drag, a menu) runs.
+                             post_to_message_loop([weak = std::weak_ptr<Win32WindowShell*>(self_)] {
+                               if (const std::shared_ptr<Win32WindowShell*> alive = weak.lock()) {
+                                 (*alive)->rebuild_engine();
+                               }
+                             });
                            },
                        .give_up = [this](std::string description) { fail(std::move(description)); },
                    },

@@ -21,6 +21,8 @@ struct Step {
 
 const EngineFault kPage{P::page_renderer, EngineFaultReason::crashed, false};
 const EngineFault kEngine{P::whole_engine, EngineFaultReason::crashed, false};
+// The engine's report of a page that hangs, raised again every few seconds while it lasts.
+const EngineFault kHang{P::page_renderer, EngineFaultReason::unresponsive, false, true};
 
 TEST(EngineRecovery, ActsOnEachFaultAndStopsALoop) {
   struct Story {
@@ -51,6 +53,14 @@ TEST(EngineRecovery, ActsOnEachFaultAndStopsALoop) {
       {"the network process counts as the page's own",
        {{0s, {P::network, EngineFaultReason::ended, false}, A::reload}, {1s, kPage, A::reload},
         {2s, {P::network, EngineFaultReason::crashed, false}, A::show_stopped_page}}},
+      {"a hang that ends within half a minute is waited for, and counts for nothing",
+       {{0s, kHang, A::nothing}, {5s, kHang, A::nothing}, {25s, kHang, A::nothing}, {26s, kPage, A::reload},
+        {27s, kPage, A::reload}}},
+      {"a hang reported for half a minute reloads once, and counts once",
+       {{0s, kHang, A::nothing}, {10s, kHang, A::nothing}, {20s, kHang, A::nothing}, {30s, kHang, A::reload},
+        {35s, kHang, A::nothing}, {40s, kPage, A::reload}, {41s, kPage, A::show_stopped_page}}},
+      {"reports further apart than the gap are hangs of their own",
+       {{0s, kHang, A::nothing}, {16s, kHang, A::nothing}, {32s, kHang, A::nothing}, {48s, kHang, A::nothing}}},
       {"every reason counts alike",
        {{0s, {P::page_renderer, EngineFaultReason::memory_limit, false}, A::reload},
         {1s, {P::page_renderer, EngineFaultReason::ended, false}, A::reload},

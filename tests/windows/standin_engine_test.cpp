@@ -151,10 +151,14 @@ class StandInEngine : public ::testing::Test {
     EXPECT_FALSE(events(record, "done").empty()) << "the stand-in played its scenario";
     PostMessageW(testing::window_titled(kTitle, program.process_id()), WM_CLOSE, 0, 0);
     EXPECT_TRUE(program.wait(60'000));
+    standard_error_ = program.standard_error();
+    std::erase(standard_error_, '\r');
     return record;
   }
 
   std::string record_path_;
+  // What the program wrote to standard error in the last play_scenario, lines ending in LF.
+  std::string standard_error_;
 };
 
 TEST_F(StandInEngine, TheWindowIsMaximizedWithItsTitleIconAndRestoredSizeAndClosingItEndsTheRunWithZero) {
@@ -446,7 +450,8 @@ TEST_F(StandInEngine, NoSecondWindowNoDownloadAndNoDroppedFileReplacesThePage) {
     EXPECT_EQ(request["opened_window"], false) << request;
   }
   EXPECT_EQ(events(record, "download").at(0)["cancelled"], true);
-  EXPECT_FALSE(events(record, "download_address_read").empty()) << "a download of the station's is handed over";
+  EXPECT_THAT(program.standard_error(), ::testing::Not(HasSubstr("refused to hand the download")))
+      << "a download of the station's, clicked, is handed over";
   const nlohmann::json dropped = events(record, "navigation").back();
   EXPECT_THAT(dropped["uri"].get<std::string>(), ::testing::StartsWith("file:"));
   EXPECT_EQ(dropped["cancelled"], true);
@@ -716,16 +721,18 @@ TEST_F(StandInEngine, OnlyAFailedNavigationBringsTheOfflinePageNeverACancelADown
     if (each.offline_page) {
       EXPECT_TRUE(offline_page_in(actions[0]["uri"]).has_value());
     }
-    EXPECT_EQ(entries_in_step(record, each.step, {"download_address_read"}).size(), each.handed_over ? 1u : 0u);
+    EXPECT_EQ(entries_in_step(record, each.step, {"download"}).size(), each.handed_over ? 1u : 0u);
   }
+  EXPECT_THAT(standard_error_, ::testing::Not(HasSubstr("refused to hand the download"))) << "the clicked one went";
   // The offline page's retry that turns into a download: refused, nothing handed over, and the
-  // offline page stays without a new one.
+  // window goes to the station instead of trying that address again and again.
   const std::vector<nlohmann::json> retry = entries_in_step(record, "a retry downloads", {"navigate", "download"});
-  ASSERT_EQ(retry.size(), 2u) << nlohmann::json(retry).dump();
-  EXPECT_EQ(retry[0]["event"], "navigate");
-  EXPECT_EQ(retry[1]["event"], "download");
-  EXPECT_EQ(retry[1]["cancelled"], true);
-  EXPECT_TRUE(entries_in_step(record, "a retry downloads", {"download_address_read"}).empty());
+  ASSERT_EQ(retry.size(), 3u) << nlohmann::json(retry).dump();
+  EXPECT_TRUE(offline_page_in(retry[0]["uri"]).has_value());
+  EXPECT_EQ(retry[1]["event"], "navigate") << "asked for inside the download's event, recorded after it";
+  EXPECT_EQ(retry[1]["uri"], std::string(kStationUrl));
+  EXPECT_EQ(retry[2]["event"], "download");
+  EXPECT_EQ(retry[2]["cancelled"], true);
 }
 
 // A reply goes to the document that called while it is there, whatever its address became.
@@ -742,12 +749,82 @@ TEST_F(StandInEngine, AReplyReachesTheCallingDocumentAcrossRouteChangesAndNoOthe
       {"hash change", 102, true},
       {"new same-origin document", 103, false},
       {"other origin", 104, false},
+      {"a call before its document is reported", 105, true},
+      {"a reply while the next document commits", 106, false},
   };
   for (const auto& each : kCases) {
     SCOPED_TRACE(each.step);
     ASSERT_EQ(entries_in_step(record, each.step, {"message"}).size(), 1u) << "the call arrived";
     EXPECT_EQ(!reply_to(record, each.call).is_null(), each.replied);
   }
+  // The early call is answered to its own document; nothing reached the other site's.
+  EXPECT_EQ(reply_to(record, 105).value("to", ""), std::string(kStationUrl) + "early");
+  for (const nlohmann::json& posted : events(record, "posted")) {
+    EXPECT_NE(posted["to"], "https://elsewhere.example/") << posted;
+  }
+}
+
+// A download reaches the user's browser when the listener asked for it, whichever of the
+// engine's two events comes first, and never brings the offline page.
+TEST_F(StandInEngine, ADownloadIsJudgedByItsOwnNavigationInEitherEventOrderAndNeverBringsTheOfflinePage) {
+  set_environment("VELMORA_STANDIN_SCENARIO", "downloads");
+  const std::vector<nlohmann::json> record = play_scenario();
+  const std::string station(kStationUrl);
+  const struct {
+    const char* file;
+    const char* refusal;  // empty: handed over
+  } kCases[] = {
+      {"a.mp3", "no user gesture asked for it"},  // the script's, not the click's before it
+      {"b.mp3", ""},
+      {"c.mp3", ""},
+      {"d.mp3", "no user gesture asked for it"},  // a frame's: the engine reports no gesture for it
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.file);
+    const std::string refused = "refused to hand the download " + station + each.file + " to the system";
+    const std::size_t at = standard_error_.find(refused);
+    if (std::string(each.refusal).empty()) {
+      EXPECT_EQ(at, std::string::npos) << standard_error_;
+    } else {
+      ASSERT_NE(at, std::string::npos) << standard_error_;
+      EXPECT_EQ(standard_error_.substr(at + refused.size(), std::string(each.refusal).size() + 2),
+                std::string(": ") + each.refusal);
+      EXPECT_EQ(standard_error_.find(refused, at + 1), std::string::npos) << "refused once";
+    }
+  }
+  EXPECT_THAT(standard_error_, HasSubstr("refused to hand the download https://elsewhere.example/e.mp3"));
+  for (const nlohmann::json& download : events(record, "download")) EXPECT_EQ(download["cancelled"], true);
+  EXPECT_EQ(events(record, "navigate").size(), 1u) << "the start page alone: no offline page, even after the grace";
+}
+
+// The browser's keys: reload stays, print and history go; the mouse's Back button too, while the
+// page's own history.back() still works.
+TEST_F(StandInEngine, OnlyReloadOfTheBrowsersKeysRemainsAndTheUsersBackGoesNowhere) {
+  set_environment("VELMORA_STANDIN_SCENARIO", "keys");
+  const std::vector<nlohmann::json> record = play_scenario();
+  EXPECT_EQ(events(record, "browser_keys").at(0)["enabled"], false);
+  EXPECT_EQ(events(record, "built_in_error_page").at(0)["enabled"], false);
+  const struct {
+    const char* step;
+    bool handled;
+    bool reloads;
+  } kKeys[] = {
+      {"F5", true, true}, {"Ctrl+R", true, true}, {"Ctrl+P", true, false}, {"Alt+Left", true, false},
+      {"Left", false, false},
+  };
+  for (const auto& each : kKeys) {
+    SCOPED_TRACE(each.step);
+    const std::vector<nlohmann::json> keys = entries_in_step(record, each.step, {"key"});
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0]["handled"], each.handled);
+    EXPECT_EQ(entries_in_step(record, each.step, {"reload"}).size(), each.reloads ? 1u : 0u);
+  }
+  const auto cancelled = [&record](const char* step) {
+    const std::vector<nlohmann::json> navigations = entries_in_step(record, step, {"navigation"});
+    return navigations.size() == 1 && navigations[0]["cancelled"] == true;
+  };
+  EXPECT_TRUE(cancelled("the mouse's Back button"));
+  EXPECT_FALSE(cancelled("the page's history.back()"));
 }
 
 // A file written for one test in the temporary folder, removed after it.
@@ -874,7 +951,8 @@ TEST_F(StandInEngine, EachProcessFailureKindGetsItsActionAndTheEngineIsBuiltAnew
   EXPECT_EQ(navigations("helpers"), Uris{}) << "the engine restarts its GPU and utility processes itself";
   EXPECT_EQ(navigations("a frame's renderer"), Uris{}) << "the top document still stands";
   EXPECT_EQ(navigations("the renderer exits"), Uris{station});
-  EXPECT_EQ(navigations("the renderer hangs"), Uris{station});
+  EXPECT_EQ(navigations("the renderer hangs for a few seconds"), Uris{}) << "a hang of seconds is waited for";
+  EXPECT_EQ(navigations("the renderer exits a second time"), Uris{station}) << "the hang counted for nothing";
   const Uris stopped = navigations("the renderer exits again");
   ASSERT_EQ(stopped.size(), 1U) << "the third fault in two minutes";
   EXPECT_THAT(stopped[0], ::testing::StartsWith("http://velmora.localhost/stopped.html?reason=crashed&target=https%3A%2F%2F"));
@@ -892,7 +970,7 @@ TEST_F(StandInEngine, EachProcessFailureKindGetsItsActionAndTheEngineIsBuiltAnew
   std::string said = program.standard_error();
   std::erase(said, '\r');
   EXPECT_THAT(said, HasSubstr("velmora-radio: the web process exceeded its memory limit; loading again " + station + "\n"));
-  EXPECT_THAT(said, HasSubstr("velmora-radio: the web process stopped responding; loading again " + station + "\n"));
+  EXPECT_THAT(said, HasSubstr("velmora-radio: the web process stopped responding; nothing to do for the window\n"));
   EXPECT_THAT(said, HasSubstr("velmora-radio: the engine's browser process crashed; building the web view anew"));
   EXPECT_THAT(said, HasSubstr("Failed to setup app: the engine's browser process exited again after the web view "
                               "was built anew"));

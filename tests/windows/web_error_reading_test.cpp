@@ -31,8 +31,6 @@ TEST(WebErrorReading, EveryStatusOfTheEngineHasItsCause) {
       {COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, Cause::cancelled},
       {COREWEBVIEW2_WEB_ERROR_STATUS_REDIRECT_FAILED, Cause::other},
       {COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR, Cause::other},
-      {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, Cause::other},
-      {COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED, Cause::other},
       // A status of a later runtime than this build knows.
       {static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(99), Cause::other},
   };
@@ -52,6 +50,9 @@ TEST(WebErrorReading, AnAnswerOfTheServerIsNoFailureOfOursWhateverTheStatus) {
     EXPECT_FALSE(read_web_error(COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, http_status).has_value()) << http_status;
     EXPECT_FALSE(read_web_error(COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET, http_status).has_value());
   }
+  // Credentials asked for are "non-catastrophic" (WebView2.idl, IsSuccess): the network answered.
+  EXPECT_FALSE(read_web_error(COREWEBVIEW2_WEB_ERROR_STATUS_VALID_AUTHENTICATION_CREDENTIALS_REQUIRED, 0));
+  EXPECT_FALSE(read_web_error(COREWEBVIEW2_WEB_ERROR_STATUS_VALID_PROXY_AUTHENTICATION_REQUIRED, 0));
 }
 
 }  // namespace

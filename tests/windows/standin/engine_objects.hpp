@@ -35,9 +35,22 @@ ComPtr<Object> make(Args&&... args) {
   return object;
 }
 
-class Settings final : public ComObject<StubICoreWebView2Settings> {
+class Settings final : public ComObject<StubICoreWebView2Settings3> {
  public:
-  Settings() : ComObject({&IID_ICoreWebView2Settings}) {}
+  Settings() : ComObject({&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2, &IID_ICoreWebView2Settings3}) {}
+  // WebView2.idl, ICoreWebView2Settings::IsBuiltInErrorPageEnabled: "When disabled, a blank page is
+  // displayed when the related error happens. The default value is TRUE."
+  HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL enabled) override {
+    record({{"event", "built_in_error_page"}, {"enabled", enabled != FALSE}});
+    return S_OK;
+  }
+  // WebView2.idl, ICoreWebView2Settings3::AreBrowserAcceleratorKeysEnabled: FALSE "disables all
+  // accelerator keys that access features specific to a web browser" (F5, Ctrl+R, Ctrl+P, Back);
+  // "This setting has no effect on the AcceleratorKeyPressed event". The default is TRUE.
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL enabled) override {
+    record({{"event", "browser_keys"}, {"enabled", enabled != FALSE}});
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL enabled) override {
     record({{"event", "zoom_control"}, {"enabled", enabled != FALSE}});
     return S_OK;
@@ -228,10 +241,20 @@ class NewWindowArgs final : public ComObject<StubICoreWebView2NewWindowRequested
   bool new_window_ = false;
 };
 
-class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartingEventArgs> {
+// IsUserInitiated: "TRUE when the navigation was initiated through a user gesture as opposed to
+// programmatic navigation by page script. Navigations initiated via WebView2 APIs are considered
+// as user initiated" (WebView2.idl); NavigationKind from the third interface.
+class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartingEventArgs3> {
  public:
-  NavigationArgs(std::string uri, UINT64 id, bool redirected = false)
-      : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs}), uri_(std::move(uri)), id_(id), redirected_(redirected) {}
+  NavigationArgs(std::string uri, UINT64 id, bool redirected = false, bool by_user = false,
+                 COREWEBVIEW2_NAVIGATION_KIND kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT)
+      : ComObject({&IID_ICoreWebView2NavigationStartingEventArgs, &IID_ICoreWebView2NavigationStartingEventArgs2,
+                   &IID_ICoreWebView2NavigationStartingEventArgs3}),
+        uri_(std::move(uri)), id_(id), redirected_(redirected), by_user_(by_user), kind_(kind) {}
+  HRESULT STDMETHODCALLTYPE get_NavigationKind(COREWEBVIEW2_NAVIGATION_KIND* kind) override {
+    *kind = kind_;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     *uri = engine_string(uri_);
     return S_OK;
@@ -241,7 +264,7 @@ class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartin
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* by_user) override {
-    *by_user = TRUE;
+    *by_user = by_user_ ? TRUE : FALSE;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* redirected) override {
@@ -259,7 +282,39 @@ class NavigationArgs final : public ComObject<StubICoreWebView2NavigationStartin
   std::string uri_;
   UINT64 id_;
   bool redirected_;
+  bool by_user_;
+  COREWEBVIEW2_NAVIGATION_KIND kind_;
   bool cancel_ = false;
+};
+
+// One key of AcceleratorKeyPressed: "runs when an accelerator key or key combo is pressed or
+// released while the WebView is focused" (WebView2.idl, add_AcceleratorKeyPressed); the host
+// reads Ctrl and Alt from the thread's keyboard state, as the SDK's samples do.
+class AcceleratorKeyArgs final : public ComObject<StubICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  AcceleratorKeyArgs(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtual_key)
+      : ComObject({&IID_ICoreWebView2AcceleratorKeyPressedEventArgs}), kind_(kind), virtual_key_(virtual_key) {}
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+    *kind = kind_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* virtual_key) override {
+    *virtual_key = virtual_key_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    handled_ = handled != FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
+    *handled = handled_ ? TRUE : FALSE;
+    return S_OK;
+  }
+  bool handled_ = false;
+
+ private:
+  COREWEBVIEW2_KEY_EVENT_KIND kind_;
+  UINT virtual_key_;
 };
 
 // How a navigation ended; the HTTP status comes with the later interface.

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <map>
 
 namespace standin {
 namespace {
@@ -23,11 +24,18 @@ std::deque<std::function<void()>>& idle_steps() {
 bool scheduled = false;
 int handler_depth = 0;
 
+std::map<UINT_PTR, std::function<void()>>& delayed() {
+  static std::map<UINT_PTR, std::function<void()>> tasks;
+  return tasks;
+}
+
 void schedule();
 
 void CALLBACK run_next(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   scheduled = false;
+  // The scenario waits for delayed reports as for queued ones.
+  if (engine_tasks().empty() && !delayed().empty()) return;
   std::deque<std::function<void()>>& source = !engine_tasks().empty() ? engine_tasks() : idle_steps();
   if (source.empty()) return;
   std::function<void()> task = std::move(source.front());
@@ -46,6 +54,28 @@ void schedule() {
 void post(std::function<void()> task) {
   engine_tasks().push_back(std::move(task));
   schedule();
+}
+
+namespace {
+
+void CALLBACK run_delayed(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  const auto found = delayed().find(timer);
+  if (found == delayed().end()) return;
+  std::function<void()> task = std::move(found->second);
+  delayed().erase(found);
+  post(std::move(task));
+}
+
+}  // namespace
+
+void post_after(unsigned milliseconds, std::function<void()> task) {
+  const UINT_PTR timer = SetTimer(nullptr, 0, milliseconds, run_delayed);
+  if (timer == 0) {
+    post(std::move(task));
+    return;
+  }
+  delayed().emplace(timer, std::move(task));
 }
 
 void when_idle(std::function<void()> step) {

@@ -16,6 +16,10 @@ namespace standin {
 // likewise run after the method returned (WebView2.idl: "This method is applied asynchronously").
 void post(std::function<void()> task);
 
+// Posts `task` once `milliseconds` have passed: the engine's reports that come "every few seconds".
+// Idle steps wait for it too.
+void post_after(unsigned milliseconds, std::function<void()> task);
+
 // Runs `step` once nothing the engine owes the shell is queued: the scenario's next step waits
 // until the engine and the shell have settled. Timer turns come only when the shell's own queue
 // is empty, so whatever the shell posted to itself runs first.

@@ -69,6 +69,16 @@ Outcome stopped() { return {Outcome::Kind::stopped, COREWEBVIEW2_WEB_ERROR_STATU
 Outcome redirected_to(std::string address) {
   return {Outcome::Kind::loads, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 200, std::move(address)};
 }
+// The same navigation, started by the user's click rather than by a script.
+Outcome clicked(Outcome outcome) {
+  outcome.by_user = true;
+  return outcome;
+}
+Outcome download_completed_first() {
+  Outcome outcome = download();
+  outcome.completed_first = true;
+  return outcome;
+}
 
 void network(NLM_CONNECTIVITY connectivity) { NetworkListFactory::network_list()->change(connectivity); }
 
@@ -122,7 +132,7 @@ void play_visit(View& view) {
         page.new_window("https://x", true);
         page.new_window("https://y", false);
       },
-      [](View& page) { page.page_navigates(station() + "episode.mp3", download()); },
+      [](View& page) { page.page_navigates(station() + "episode.mp3", clicked(download())); },
       // A file dropped onto the view.
       [](View& page) { page.page_navigates("file:///C:/users/listener/Music/song.mp3"); },
       done(),
@@ -166,7 +176,7 @@ void play_offline(View& view) {
       mark("outcome: cancelled"),
       [](View& page) { page.page_navigates("file:///C:/users/listener/Music/song.mp3"); },
       mark("outcome: download"),
-      [](View& page) { page.page_navigates(station() + "episode.mp3", download()); },
+      [](View& page) { page.page_navigates(station() + "episode.mp3", clicked(download())); },
       mark("outcome: window.stop"),
       [](View& page) { page.page_navigates(station() + "b", stopped()); },
       // The offline page's retry turns into a download.
@@ -206,6 +216,23 @@ void play_replies(View& view) {
       held_call(104),
       [](View& page) { page.page_navigates("https://elsewhere.example/"); },
       deliver,
+      // The next document calls before the engine reports it: answered, to that document.
+      [](View& page) { page.page_navigates(station()); },
+      mark("a call before its document is reported"),
+      [](View& page) {
+        Outcome early;
+        early.early_message = call(page, "greet", {{"name", "Ada"}}, 105);
+        page.page_navigates(station() + "early", early);
+      },
+      // The station's call arrives once the next navigation has started: its reply would reach
+      // the next document, of another site, if it went before that document is reported.
+      mark("a reply while the next document commits"),
+      held_call(106),
+      [](View& page) {
+        Outcome racing;
+        racing.held_arrives_before_commit = true;
+        page.page_navigates("https://elsewhere.example/", racing);
+      },
       done(),
   });
 }
@@ -296,10 +323,12 @@ void play_process_failed(View& view) {
         page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
                            COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY);
       },
-      mark("the renderer hangs"),
+      mark("the renderer hangs for a few seconds"),
+      [](View& page) { page.renderer_hangs(3); },
+      mark("the renderer exits a second time"),
       [](View& page) {
-        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
-                           COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+        page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                           COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
       },
       mark("the renderer exits again"),
       [](View& page) {
@@ -311,6 +340,54 @@ void play_process_failed(View& view) {
         page.process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
                            COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED);
       },
+  });
+}
+
+// Downloads from the station's page: a link whose download the engine announces before it ends
+// the navigation, one where it ends the navigation first, a link with a download attribute (no
+// navigation), a script that downloads an address a click downloaded before, a frame's download,
+// another site's file with no navigation. Then time for any failure held for a download.
+void play_downloads(View& view) {
+  steps(view, {
+      [](View& page) { page.page_navigates(station()); },
+      mark("a link, the download announced first"),
+      [](View& page) { page.page_navigates(station() + "a.mp3", clicked(download())); },
+      mark("a link, the navigation ended first"),
+      [](View& page) { page.page_navigates(station() + "b.mp3", clicked(download_completed_first())); },
+      mark("a download attribute"),
+      [](View& page) { page.page_downloads(station() + "c.mp3"); },
+      mark("a script, an address clicked before"),
+      [](View& page) { page.page_navigates(station() + "a.mp3", download_completed_first()); },
+      mark("a frame"),
+      [](View& page) { page.frame_downloads(station() + "d.mp3"); },
+      mark("another site's file"),
+      [](View& page) { page.page_downloads("https://elsewhere.example/e.mp3"); },
+      mark("the grace passes"),
+      [](View& page) { page.pause(3000); },
+      done(),
+  });
+}
+
+// The browser's keys on the station's page, and steps back through the history.
+void play_keys(View& view) {
+  steps(view, {
+      [](View& page) { page.page_navigates(station()); },
+      [](View& page) { page.page_navigates(station() + "next"); },
+      mark("F5"),
+      [](View& page) { page.key_pressed(VK_F5, false, false); },
+      mark("Ctrl+R"),
+      [](View& page) { page.key_pressed('R', true, false); },
+      mark("Ctrl+P"),
+      [](View& page) { page.key_pressed('P', true, false); },
+      mark("Alt+Left"),
+      [](View& page) { page.key_pressed(VK_LEFT, false, true); },
+      mark("Left"),
+      [](View& page) { page.key_pressed(VK_LEFT, false, false); },
+      mark("the mouse's Back button"),
+      [](View& page) { page.goes_back(station(), true); },
+      mark("the page's history.back()"),
+      [](View& page) { page.goes_back(station(), false); },
+      done(),
   });
 }
 
@@ -328,6 +405,10 @@ void play_scenario(View& view) {
     play_private_origin(view);
   } else if (scenario == "replies") {
     play_replies(view);
+  } else if (scenario == "downloads") {
+    play_downloads(view);
+  } else if (scenario == "keys") {
+    play_keys(view);
   } else {
     play_visit(view);
   }

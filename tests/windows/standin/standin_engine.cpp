@@ -58,6 +58,10 @@ class Controller final : public ComObject<StubICoreWebView2Controller4> {
     record({{"event", "external_drop"}, {"allowed", allow != FALSE}});
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                      EventRegistrationToken* token) override {
+    return view_->add_accelerator_key(handler, token);
+  }
   HRESULT STDMETHODCALLTYPE Close() override {
     view_->closed_ = true;
     record({{"event", "closed"}});

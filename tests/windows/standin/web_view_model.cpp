@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace standin {
@@ -42,6 +44,13 @@ std::string normalized(const std::string& uri) {
   std::string head = uri.substr(0, authority_end);
   std::transform(head.begin(), head.end(), head.begin(),
                  [](unsigned char letter) { return static_cast<char>(std::tolower(letter)); });
+  struct DefaultPort {
+    std::string_view scheme;
+    std::string_view port;
+  };
+  for (const DefaultPort& known : {DefaultPort{"http://", ":80"}, DefaultPort{"https://", ":443"}}) {
+    if (head.starts_with(known.scheme) && head.ends_with(known.port)) head.resize(head.size() - known.port.size());
+  }
   const std::string rest = uri.substr(authority_end);
   return rest.starts_with('/') ? head + rest : head + '/' + rest;
 }
@@ -94,6 +103,8 @@ HRESULT View::Navigate(LPCWSTR raw_uri) {
   for (const auto& [address, given] : outcomes_) {
     if (address == normalized(uri)) outcome = given;
   }
+  // "Navigations initiated via WebView2 APIs are considered as user initiated" (IsUserInitiated).
+  outcome.by_user = true;
   // "NavigationStarting event triggers sometime after Navigate runs" (WebView2.idl, Navigate).
   const UINT64 id = ++navigation_id_;
   post([this, id, uri, outcome] { start(id, uri, outcome); });
@@ -116,7 +127,7 @@ void View::page_navigates(const std::string& uri, Outcome outcome) {
 void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redirected) {
   if (closed_) return;
   const std::string address = normalized(uri);
-  auto args = make<NavigationArgs>(address, id, redirected);
+  auto args = make<NavigationArgs>(address, id, redirected, outcome.by_user, outcome.navigation_kind);
   raise(navigation_starting_.list, this, args.Get());
   record({{"event", "navigation"}, {"uri", address}, {"redirected", redirected}, {"cancelled", args->cancel_}});
   // A navigation the host cancels ends at once; the same page explains that NavigationCompleted
@@ -133,6 +144,7 @@ void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redire
     post([this, id, next, outcome] { start(id, next, outcome, true); });
     return;
   }
+  if (outcome.held_arrives_before_commit) deliver_held();
   // The document's own request comes before anything is committed.
   request(address, origin_of(source_.empty() ? address : source_));
   switch (outcome.kind) {
@@ -141,10 +153,16 @@ void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redire
       // no HTTP status and COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, the page staying
       // as it was (DownloadStarting: "raised when a download has begun", WebView2.idl; the
       // status of a navigation that becomes a download, Microsoft's navigation-events page).
+      if (outcome.completed_first) {
+        // The order the engine's users report: the failure a turn or two before the download.
+        post([this, id, address] {
+          complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0);
+          post([this, address] { post([this, address] { raise_download(address); }); });
+        });
+        return;
+      }
       post([this, id, address] {
-        auto download = make<DownloadArgs>(address);
-        raise(download_starting_.list, this, download.Get());
-        record({{"event", "download"}, {"uri", address}, {"cancelled", download->cancel_}});
+        raise_download(address);
         post([this, id] { complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0); });
       });
       return;
@@ -174,7 +192,7 @@ void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redire
       break;
   }
   post([this, id, address, outcome] {
-    commit(id, address, false);
+    commit(id, address, false, outcome.early_message);
     // The page's own requests: a script of its origin, and a frame of another site's document.
     if (address.starts_with("http://velmora.localhost/")) {
       request("http://velmora.localhost/assets/index-DdG3jFR9.js?v=2", origin_of(address));
@@ -187,20 +205,33 @@ void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redire
   });
 }
 
-// A new document: "SourceChanged runs before ContentLoading for navigation to a new document"
-// (WebView2.idl, add_SourceChanged), which fires only when Source changes.
-void View::commit(UINT64 id, const std::string& uri, bool error_page) {
+// A new document. The renderer commits it first (scripts and messages reach it from then on),
+// and the host hears of it later: "SourceChanged runs before ContentLoading for navigation to a
+// new document" (WebView2.idl, add_SourceChanged), which fires only when Source changes.
+void View::commit(UINT64 id, const std::string& uri, bool error_page, std::optional<nlohmann::json> early_message) {
   if (closed_) return;
-  const bool source_changes = source_ != uri;
-  source_ = uri;
+  shown_ = uri;
   ++document_;
-  if (source_changes) {
+  record({{"event", "committed"}, {"uri", uri}, {"document", document_}, {"error_page", error_page}});
+  if (early_message) post([this, uri, posted = *early_message] { deliver(uri, posted); });
+  post([this, uri] {
+    if (closed_ || source_ == uri) return;
+    source_ = uri;
     auto changed = make<SourceChangedArgs>(true);
     raise(source_changed_.list, this, changed.Get());
-  }
-  auto loading = make<ContentLoadingArgs>(error_page, id);
-  raise(content_loading_.list, this, loading.Get());
-  record({{"event", "committed"}, {"uri", uri}, {"document", document_}, {"error_page", error_page}});
+  });
+  post([this, id, error_page] {
+    if (closed_) return;
+    auto loading = make<ContentLoadingArgs>(error_page, id);
+    raise(content_loading_.list, this, loading.Get());
+  });
+}
+
+void View::raise_download(const std::string& uri) {
+  if (closed_) return;
+  auto download = make<DownloadArgs>(uri);
+  raise(download_starting_.list, this, download.Get());
+  record({{"event", "download"}, {"uri", uri}, {"cancelled", download->cancel_}});
 }
 
 void View::complete(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status) {
@@ -216,6 +247,7 @@ void View::page_changes_address(const std::string& uri) {
   // add_ContentLoading).
   post([this, uri] {
     source_ = normalized(uri);
+    shown_ = source_;
     auto changed = make<SourceChangedArgs>(false);
     raise(source_changed_.list, this, changed.Get());
     record({{"event", "address_changed"}, {"uri", source_}, {"document", document_}});
@@ -238,10 +270,10 @@ void View::frame_navigates(const std::string& uri) {
 void View::page_posts(const nlohmann::json& posted) {
   // "the object parameter is converted to a JSON string and is posted asynchronously to the host
   // process" (WebView2.idl, add_WebMessageReceived).
-  post([this, from = source_, posted] { deliver(from, posted); });
+  post([this, from = shown_, posted] { deliver(from, posted); });
 }
 
-void View::page_posts_held(const nlohmann::json& posted) { held_.emplace(source_, posted); }
+void View::page_posts_held(const nlohmann::json& posted) { held_.emplace(shown_, posted); }
 
 // "WebMessageReceived events caused by calls to postMessage are not guaranteed to be sequenced
 // with events caused by DOM APIs" (WebView2.idl, add_WebMessageReceived): a message may arrive
@@ -290,9 +322,13 @@ void View::frame_posts(const nlohmann::json& posted) {
 }
 
 HRESULT View::PostWebMessageAsJson(LPCWSTR json) {
-  // "The message is delivered asynchronously. If a navigation occurs before the message is
-  // posted to the page, the message is discarded" (WebView2.idl, PostWebMessageAsJson).
-  record({{"event", "posted"}, {"to", source_}, {"document", document_}, {"json", nlohmann::json::parse(utf8(json))}});
+  // "The message is delivered asynchronously" (WebView2.idl, PostWebMessageAsJson): it reaches
+  // the document the renderer shows when it gets there, which may be the next one if that has
+  // committed and the host has not heard of it yet (the reports of that race, not the IDL's
+  // promise to discard it, are what the stand-in plays).
+  post([this, posted = nlohmann::json::parse(utf8(json))] {
+    record({{"event", "posted"}, {"to", shown_}, {"document", document_}, {"json", posted}});
+  });
   return S_OK;
 }
 
@@ -300,11 +336,13 @@ HRESULT View::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedH
   // The stand-in runs no script; a script of the shell ends in undefined or a value the shell
   // does not read, which "is considered to be null" (WebView2.idl, ExecuteScript). A navigation a
   // script would start is the scenario's to play.
-  record({{"event", "executed"}, {"in", source_}, {"document", document_}, {"script", utf8(script)}});
-  if (handler != nullptr) {
-    ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> done(handler);
-    post([done] { call_handler([&] { done->Invoke(S_OK, L"null"); }); });
-  }
+  // "This method is applied asynchronously" (WebView2.idl): the script runs in the document shown
+  // when it gets there.
+  ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> done(handler);
+  post([this, done, text = utf8(script)] {
+    record({{"event", "executed"}, {"in", shown_}, {"document", document_}, {"script", text}});
+    if (done) call_handler([&] { done->Invoke(S_OK, L"null"); });
+  });
   return S_OK;
 }
 
@@ -315,7 +353,7 @@ void View::request(const std::string& raw_uri, const std::string& frame_origin) 
   // DOCUMENT source kind for every frame (see the filter calls above).
   std::string uri = normalized(raw_uri);
   uri = uri.substr(0, uri.find('#'));
-  const bool same_origin_frame = source_.empty() || frame_origin == origin_of(source_);
+  const bool same_origin_frame = shown_.empty() || frame_origin == origin_of(shown_);
   bool filtered = false;
   for (const std::wstring& filter : filters_) filtered = filtered || matches(filter, uri);
   if (!filtered || (!same_origin_frame && !every_frame_)) {
@@ -352,6 +390,68 @@ void View::process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PRO
     auto args = make<ProcessFailedArgs>(kind, reason);
     raise(process_failed_.list, this, args.Get());
   });
+}
+
+void View::page_downloads(const std::string& uri) {
+  post([this, address = normalized(uri)] { raise_download(address); });
+}
+
+void View::frame_downloads(const std::string& uri) {
+  frame_navigates(uri);
+  post([this, address = normalized(uri)] { raise_download(address); });
+}
+
+// The host reads the modifiers with GetKeyState, which answers from this thread's keyboard state.
+void View::key_pressed(UINT virtual_key, bool ctrl, bool alt) {
+  post([this, virtual_key, ctrl, alt] {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    BYTE pressed[256];
+    std::copy(std::begin(keys), std::end(keys), std::begin(pressed));
+    pressed[VK_CONTROL] = ctrl ? 0x80 : 0;
+    pressed[VK_MENU] = alt ? 0x80 : 0;
+    SetKeyboardState(pressed);
+    // With Alt held the key is a system key (WM_SYSKEYDOWN).
+    auto args = make<AcceleratorKeyArgs>(
+        alt ? COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN : COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, virtual_key);
+    raise(accelerator_key_pressed_.list, static_cast<ICoreWebView2Controller*>(nullptr), args.Get());
+    SetKeyboardState(keys);
+    record({{"event", "key"}, {"key", virtual_key}, {"ctrl", ctrl}, {"alt", alt}, {"handled", args->handled_}});
+  });
+}
+
+void View::goes_back(const std::string& uri, bool by_user) {
+  Outcome outcome;
+  outcome.by_user = by_user;
+  outcome.navigation_kind = COREWEBVIEW2_NAVIGATION_KIND_BACK_OR_FORWARD;
+  page_navigates(uri, outcome);
+}
+
+void View::renderer_hangs(int reports) {
+  for (int report = 0; report < reports; ++report) {
+    post_after(static_cast<unsigned>(report) * 1000, [this] {
+      if (closed_) return;
+      record({{"event", "process_failed"}, {"kind", static_cast<int>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE)}});
+      auto args = make<ProcessFailedArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                                          COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+      raise(process_failed_.list, this, args.Get());
+    });
+  }
+}
+
+void View::pause(unsigned milliseconds) {
+  post_after(milliseconds, [] {});
+}
+
+// "Reload the current page. This is similar to navigating to the URI of current top level
+// document" (WebView2.idl, Reload).
+HRESULT View::Reload() {
+  record({{"event", "reload"}, {"uri", source_}});
+  Outcome outcome;
+  outcome.by_user = true;
+  outcome.navigation_kind = COREWEBVIEW2_NAVIGATION_KIND_RELOAD;
+  page_navigates(source_, outcome);
+  return S_OK;
 }
 
 std::string View::invoke_key() const {

@@ -40,10 +40,22 @@ struct Outcome {
   int http_status = 200;
   // The server's answer is a redirect to this address first, where the navigation goes on.
   std::string redirect_to;
+  // A click or a key started it; a script alone did not (IsUserInitiated).
+  bool by_user = false;
+  // For a download: the engine ends the navigation before it announces the download. The IDL
+  // orders the two events nowhere, and its users report this order; scenarios play both.
+  bool completed_first = false;
+  COREWEBVIEW2_NAVIGATION_KIND navigation_kind = COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT;
+  // The new document posts this as soon as it runs, and the engine delivers it before it reports
+  // the document: messages "are not guaranteed to be sequenced with events caused by DOM APIs"
+  // (WebView2.idl, add_WebMessageReceived).
+  std::optional<nlohmann::json> early_message = std::nullopt;
+  // The message held by page_posts_held arrives after this navigation started, before it commits.
+  bool held_arrives_before_commit = false;
 };
 
-// The address as the engine reports it: scheme and host in lower case, and the root path of an
-// address without one ("The URI is normalized before filter matching so the actual URI used for
+// The address as the engine reports it: scheme and host in lower case, the scheme's default port
+// dropped as the URL standard does, and the root path of an address without one ("The URI is normalized before filter matching so the actual URI used for
 // comparison is `https://example/`", WebView2.idl, AddWebResourceRequestedFilter).
 std::string normalized(const std::string& uri);
 
@@ -83,6 +95,11 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                                          EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE Reload() override;
+  // The controller's AcceleratorKeyPressed, kept here beside the view's other events.
+  HRESULT add_accelerator_key(ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token) {
+    return accelerator_key_pressed_.add(handler, token, "AcceleratorKeyPressed");
+  }
 
   // What the scenarios make the page do. A navigation the page starts (a link, location.replace)
   // runs as one of the shell's would, with the outcome the scenario gives.
@@ -107,6 +124,22 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   // A request of the page's document or of a frame whose document has `frame_origin`.
   void request(const std::string& uri, const std::string& frame_origin);
   void new_window(const std::string& uri, bool by_user);
+  // A download with no navigation behind it: a link's download attribute, "Save link as". Only
+  // DownloadStarting is raised (WebView2.idl, add_DownloadStarting: "raised when a download has
+  // begun"; NavigationStarting is for navigations of the top document).
+  void page_downloads(const std::string& uri);
+  // A frame's navigation that turns into a download: FrameNavigationStarting, then the download.
+  void frame_downloads(const std::string& uri);
+  // The user presses `virtual_key` (with Ctrl and Alt as given) while the view has the focus.
+  void key_pressed(UINT virtual_key, bool ctrl, bool alt);
+  // The user steps back (the mouse's Back button), or the page's script does, to `uri`.
+  void goes_back(const std::string& uri, bool by_user);
+  // The page's renderer hangs: ProcessFailed with RENDER_PROCESS_UNRESPONSIVE "will continue to
+  // be raised every few seconds until the renderer process has become responsive again"
+  // (WebView2.idl, COREWEBVIEW2_PROCESS_FAILED_KIND); here `reports` times, a second apart.
+  void renderer_hangs(int reports);
+  // The scenario waits this long before its next step (for timers of the shell's own).
+  void pause(unsigned milliseconds);
   // A process of the engine ends or hangs; the event comes later.
   void process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason);
 
@@ -121,12 +154,16 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
 
  private:
   void start(UINT64 id, const std::string& uri, Outcome outcome, bool redirected = false);
-  void commit(UINT64 id, const std::string& uri, bool error_page);
+  void commit(UINT64 id, const std::string& uri, bool error_page, std::optional<nlohmann::json> early_message = {});
+  void raise_download(const std::string& uri);
   void complete(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status);
   void deliver(std::string from, nlohmann::json posted, std::vector<std::string> files = {});
 
   ComPtr<ICoreWebView2Settings> settings_;
   std::string source_;
+  // The document that scripts and posted messages reach: the renderer's, which commits before the
+  // engine reports it to the host.
+  std::string shown_;
   int document_ = 0;
   UINT64 navigation_id_ = 0;
   std::vector<std::pair<std::string, Outcome>> outcomes_;
@@ -147,6 +184,7 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   Handlers<ICoreWebView2DownloadStartingEventHandler> download_starting_;
   Handlers<ICoreWebView2ContentLoadingEventHandler> content_loading_;
   Handlers<ICoreWebView2ProcessFailedEventHandler> process_failed_;
+  Handlers<ICoreWebView2AcceleratorKeyPressedEventHandler> accelerator_key_pressed_;
 };
 
 }  // namespace standin
