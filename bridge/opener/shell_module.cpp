@@ -90,6 +90,9 @@ void ShellModule::open(const CommandCall& call, Responder& responder) const {
     request.windows_parameters = quote_windows_argument(request.address);
     if (!request.leading_argument.empty()) request.windows_parameters.insert(0, request.leading_argument + " ");
   }
+  if (admission_) {
+    if (std::optional<std::string> refusal = admission_(call)) return responder.reject_text(*refusal);
+  }
   if (const auto failure = opener_(request)) {
     return responder.reject_text("Scoped shell IO error: " + failure->message + " (os error " +
                                  std::to_string(failure->code) + ")");

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,12 @@ class ShellModule final : public CommandModule {
   bool handle(CommandCall& call, Responder& responder) override;
   [[nodiscard]] std::string_view page_script() const override;
 
+  // The last word before an address leaves for the system, asked only for a call that would
+  // otherwise open: the text to refuse it with, or nothing to let it go. A call that fails on its
+  // arguments or its scope never reaches it, so a refused call costs the page nothing.
+  using Admission = std::function<std::optional<std::string>(const CommandCall&)>;
+  void set_admission(Admission admission) { admission_ = std::move(admission); }
+
   [[nodiscard]] const OpenScope& scope() const { return scope_; }
   [[nodiscard]] const ChildProcessTable& children() const { return children_; }
 
@@ -32,6 +40,7 @@ class ShellModule final : public CommandModule {
 
   OpenScope scope_;
   SystemOpener opener_;
+  Admission admission_;
   ChildProcessTable children_;
   std::string page_script_;
 };

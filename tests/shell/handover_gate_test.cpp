@@ -36,10 +36,11 @@ struct Desk {
                                                        page.starts_with("velmora://localhost/"); }};
 
   // A page's own "plugin:shell|open", as the dispatcher hands it to the module.
-  Reply page_open(std::string_view page, std::optional<std::string> top = std::nullopt) {
+  Reply page_open(std::string_view page, std::optional<std::string> top = std::nullopt,
+                  nlohmann::json arguments = {{"path", "https://example.org/page"}}) {
     CommandCall call;
     call.cmd = "open";
-    call.payload = nlohmann::json{{"path", "https://example.org/page"}};
+    call.payload = std::move(arguments);
     call.page_address = std::string(page);
     call.top_page_address = std::move(top);
     Reply settled;
@@ -109,6 +110,24 @@ TEST(HandoverGate, HandsOverAFewInTenSecondsAndNoMore) {
   desk.now += seconds(7);  // ten seconds after the first
   EXPECT_EQ(desk.gate.hand_over(download("https://velmora.radio/b.mp3")), HandoverOutcome::handed_over);
   EXPECT_EQ(desk.system.requests->size(), kMaxHandovers + 1);
+}
+
+// Only what would leave for the system spends: calls refused for their arguments or their scope
+// (a page trying its addresses out, say) leave the budget whole.
+TEST(HandoverGate, ACallRefusedBeforeItOpensSpendsNothing) {
+  Desk desk;
+  const nlohmann::json refused[] = {nlohmann::json::object(), {{"path", 5}}, {{"path", "ftp://example.org/"}},
+                                    {{"path", "https://example.org/"}, {"with", "Edge"}}};
+  for (int round = 0; round < 2; ++round) {
+    for (const nlohmann::json& arguments : refused) {
+      EXPECT_EQ(desk.page_open(kShowsPage, std::nullopt, arguments).outcome, Reply::Outcome::failure) << arguments;
+    }
+  }
+  for (std::size_t i = 0; i < kMaxHandovers; ++i) {
+    EXPECT_EQ(desk.page_open(kShowsPage).outcome, Reply::Outcome::success);
+  }
+  EXPECT_EQ(std::get<nlohmann::json>(desk.page_open(kShowsPage).value), kOverBudgetText);
+  EXPECT_EQ(desk.system.requests->size(), kMaxHandovers);
 }
 
 // One budget per top-level page and calling origin: an advertisement's frame, its unnamed frames'
