@@ -205,8 +205,13 @@
       if (failingWhilePlaying) drop(record, "error");
     });
     on("ended", function () {
-      if (isGoing(record.state) && record.live) drop(record, "ended");
-      else if (isGoing(record.state)) setState(record, "idle");
+      // The end pauses the player just before "ended"; whether "ended" already read true in that
+      // "pause" depends on when the engine learnt the stream's length, so a live stream's pause
+      // this close before its end is the end's, not the listener's.
+      const endedWhileGoing = isGoing(record.state) ||
+          (record.state === "paused" && now() - record.pausedAt < FAILURE_PAUSE_MS);
+      if (endedWhileGoing && record.live) drop(record, "ended");
+      else if (endedWhileGoing) setState(record, "idle");
     });
     return record;
   }
