@@ -14,7 +14,7 @@
 using namespace velmora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  static const OriginClassifier classifier("velmora://localhost", {"velmora"});
+  static const OriginClassifier classifier("velmora://localhost");
   static const UrlPattern station("https://velmora.radio");
   const std::string_view input(reinterpret_cast<const char*>(bytes), size);
   const std::size_t newline = input.find('\n');
