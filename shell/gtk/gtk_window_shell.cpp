@@ -10,7 +10,7 @@
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
 #include "shell/gtk/engine_fault_recovery.hpp"
-#include "shell/gtk/engine_inspector.hpp"
+#include "shell/gtk/remote_debugging_lock.hpp"
 #include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
@@ -65,7 +65,7 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
   if (getpid() != gettid()) {
     return std::string("the event loop must be created on the process's first thread");
   }
-  close_engine_inspector();
+  lock_remote_debugging();
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     return no_display_error();
   }

@@ -7,6 +7,6 @@ namespace velmora {
 // program, when its process starts with WEBKIT_INSPECTOR_SERVER (or the HTTP form) set. The shipped
 // program reads no variable of its own and must not let one open that door either: this removes
 // them before the engine starts. A debug build leaves them, for its developers.
-void close_engine_inspector();
+void lock_remote_debugging();
 
 }  // namespace velmora

@@ -1,5 +1,5 @@
 // Removing the engine's inspector variables before the engine reads them.
-#include "shell/gtk/engine_inspector.hpp"
+#include "shell/gtk/remote_debugging_lock.hpp"
 
 #include <glib.h>
 
@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-void close_engine_inspector() {
+void lock_remote_debugging() {
   if constexpr (VELMORA_DEBUG_BUILD) return;
   // The web processes inherit the environment too, so the variables go for all of them.
   for (const char* name : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"}) g_unsetenv(name);
