@@ -40,14 +40,21 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
   const auto state = static_cast<GdkModifierType>(event->state);
   const KeyModifiers modifiers{(state & GDK_CONTROL_MASK) != 0, (state & GDK_MOD1_MASK) != 0,
                                (state & GDK_SHIFT_MASK) != 0};
-  switch (browser_key_action(browser_key_of(event->keyval), modifiers)) {
+  const BrowserKey key = browser_key_of(event->keyval);
+  switch (browser_key_action(key, modifiers)) {
     case BrowserKeyAction::page:
       return FALSE;
     case BrowserKeyAction::reload:
       webkit_web_view_reload(WEBKIT_WEB_VIEW(widget));
       return TRUE;
     case BrowserKeyAction::nothing:
-      return TRUE;
+      // A key taken here is taken from the page too. Of the keys the program keeps from the engine,
+      // only the history moves are the engine's own on this platform (it has no print, find or
+      // find-next key), so the page keeps the rest, as it does where the engine's keys are off.
+      return key == BrowserKey::arrow_left || key == BrowserKey::arrow_right || key == BrowserKey::browser_back ||
+                     key == BrowserKey::browser_forward
+                 ? TRUE
+                 : FALSE;
   }
   return FALSE;
 }
