@@ -23,4 +23,17 @@ std::optional<SystemWake> wake_from_prepare_for_sleep(bool going_to_sleep) {
   return SystemWake::resumed;
 }
 
+std::optional<SystemWake> wake_from_network_report(bool was_available, bool available) {
+  if (!available || was_available) {
+    return std::nullopt;
+  }
+  return SystemWake::network_back;
+}
+
+std::string wake_log_line(SystemWake wake) {
+  return std::string("velmora-radio: ") +
+         (wake == SystemWake::resumed ? "the system woke from sleep" : "the network is back") +
+         "; trying the dropped stream now";
+}
+
 }  // namespace velmora

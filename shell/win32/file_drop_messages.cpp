@@ -5,6 +5,7 @@
 #include "shell/modules/event/drag_report.hpp"
 #include "shell/win32/file_drop_js.hpp"
 #include "shell/win32/com_callback.hpp"
+#include "shell/win32/keyed_script.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <wrl/client.h>
@@ -13,7 +14,6 @@
 #include <cwchar>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,13 +70,7 @@ std::optional<DragReport> read_report(ICoreWebView2WebMessageReceivedEventArgs* 
 
 }  // namespace
 
-std::string file_drop_script(std::string_view invoke_key) {
-  constexpr std::string_view placeholder = "/*__VELMORA_KEY__*/";
-  const std::string_view script = embedded::file_drop_js;
-  const std::size_t at = script.find(placeholder);
-  if (at == std::string_view::npos) throw std::logic_error("the drop script lacks its key placeholder");
-  return std::string(script.substr(0, at)) + std::string(invoke_key) + std::string(script.substr(at + placeholder.size()));
-}
+std::string file_drop_script(std::string_view invoke_key) { return keyed_script(embedded::file_drop_js, invoke_key); }
 
 FileDropMessages::FileDropMessages(std::shared_ptr<FileDropEvents> events, std::string window_label,
                                    std::string invoke_key)

@@ -143,6 +143,11 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_POWERBROADCAST:
+      // Sent to every top-level window; "An application should return TRUE if it processes this
+      // message." https://learn.microsoft.com/en-us/windows/win32/power/wm-powerbroadcast
+      if (events_.power) events_.power(*this, wparam);
+      return TRUE;
     case WM_ENDSESSION:
       // The session ends, or the restart manager closes the program (a runtime being removed
       // under it, an update): the window goes as if closed, so the web view and its engine end

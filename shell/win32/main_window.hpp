@@ -22,6 +22,8 @@ class MainWindow {
     std::function<void(MainWindow& window)> focused;
     std::function<void(MainWindow& window)> moved;
     std::function<void(MainWindow& window, bool minimized)> minimized;
+    // The system's power broadcast, with its event code (WM_POWERBROADCAST's wParam).
+    std::function<void(MainWindow& window, WPARAM event)> power;
     // The window is being destroyed: its handle is valid until this returns. The object must
     // outlive the call.
     std::function<void(MainWindow& window)> destroyed;

@@ -1,5 +1,5 @@
 // The system's word on the network, from its network list manager: whether there is one now,
-// and a call when it is back.
+// and a call at each change.
 #include "shell/win32/network_watch.hpp"
 
 #include "shell/win32/com_object.hpp"
@@ -24,13 +24,13 @@ bool is_connected(NLM_CONNECTIVITY connectivity) {
 // https://learn.microsoft.com/en-us/windows/win32/api/netlistmgr/nf-netlistmgr-inetworklistmanagerevents-connectivitychanged
 class ConnectivityEvents final : public ComObject<INetworkListManagerEvents> {
  public:
-  explicit ConnectivityEvents(std::function<void()> back)
-      : ComObject({&IID_INetworkListManagerEvents}), back_(std::move(back)) {}
+  explicit ConnectivityEvents(std::function<void(bool connected)> changed)
+      : ComObject({&IID_INetworkListManagerEvents}), changed_(std::move(changed)) {}
 
   // Called by the system through COM: nothing may unwind out of it.
   HRESULT STDMETHODCALLTYPE ConnectivityChanged(NLM_CONNECTIVITY connectivity) override {
     try {
-      if (is_connected(connectivity) && back_) back_();
+      if (changed_) changed_(is_connected(connectivity));
       return S_OK;
     } catch (...) {
       return E_UNEXPECTED;
@@ -38,12 +38,12 @@ class ConnectivityEvents final : public ComObject<INetworkListManagerEvents> {
   }
 
  private:
-  std::function<void()> back_;
+  std::function<void(bool connected)> changed_;
 };
 
 }  // namespace
 
-NetworkWatch::NetworkWatch(std::function<void()> back) {
+NetworkWatch::NetworkWatch(std::function<void(bool connected)> changed) {
   if (FAILED(CoCreateInstance(CLSID_NetworkListManager, nullptr, CLSCTX_ALL, IID_INetworkListManager,
                               reinterpret_cast<void**>(manager_.GetAddressOf())))) {
     return;
@@ -55,7 +55,7 @@ NetworkWatch::NetworkWatch(std::function<void()> back) {
     return;
   }
   ComPtr<ConnectivityEvents> sink;
-  sink.Attach(new ConnectivityEvents(std::move(back)));
+  sink.Attach(new ConnectivityEvents(std::move(changed)));
   if (FAILED(events_->Advise(sink.Get(), &cookie_))) events_.Reset();
 }
 

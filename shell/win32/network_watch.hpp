@@ -1,5 +1,5 @@
 // The system's word on the network, from its network list manager: whether there is one now,
-// and a call when it is back.
+// and a call at each change.
 #pragma once
 
 #include <windows.h>
@@ -13,10 +13,11 @@ namespace velmora {
 
 class NetworkWatch {
  public:
-  // `back` runs on this thread, through its message loop, each time the system reports a
-  // connected network. The thread must be in a single-threaded COM apartment. Where the system
-  // has no network list manager, nothing is reported and the network counts as there.
-  explicit NetworkWatch(std::function<void()> back);
+  // `changed` runs on this thread, through its message loop, each time the system reports a
+  // change, with whether a network is connected then. The thread must be in a single-threaded COM
+  // apartment. Where the system has no network list manager, nothing is reported and the network
+  // counts as there.
+  explicit NetworkWatch(std::function<void(bool connected)> changed);
   NetworkWatch(const NetworkWatch&) = delete;
   NetworkWatch& operator=(const NetworkWatch&) = delete;
   ~NetworkWatch();

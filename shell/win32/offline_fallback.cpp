@@ -58,8 +58,9 @@ HRESULT OfflineFallback::subscribe() {
       &token);
   if (FAILED(result)) return result;
   // Tied to the view: the system's reports reach the view only while the fallback lives.
-  network_ = std::make_unique<NetworkWatch>([weak = std::weak_ptr<OfflineFallback*>(self_)] {
-    if (const std::shared_ptr<OfflineFallback*> alive = weak.lock()) (*alive)->on_network_back();
+  network_ = std::make_unique<NetworkWatch>([weak = std::weak_ptr<OfflineFallback*>(self_)](bool connected) {
+    const std::shared_ptr<OfflineFallback*> alive = weak.lock();
+    if (connected && alive) (*alive)->on_network_back();
   });
   return S_OK;
 }

@@ -126,6 +126,10 @@ void WebView::create(ICoreWebView2Environment* environment, HWND parent) {
   if (FAILED(result)) fail("cannot ask the engine for the web view", result);
 }
 
+void WebView::system_woke(SystemWake wake) {
+  if (stream_keeper_) stream_keeper_->woke(wake);
+}
+
 void WebView::resize(const RECT& bounds) {
   if (controller_) controller_->put_Bounds(bounds);
 }
@@ -265,6 +269,11 @@ HRESULT WebView::subscribe() {
   if (setup_.drops) {
     dropped_files_ = std::make_unique<FileDropMessages>(setup_.drops, setup_.entry.label, setup_.invoke_key);
     result = dropped_files_->subscribe(view_.Get());
+    if (FAILED(result)) return result;
+  }
+  if (setup_.keeps_streams) {
+    stream_keeper_ = std::make_unique<StreamKeeperHost>(setup_.invoke_key, channel_.documents());
+    result = stream_keeper_->subscribe(view_.Get());
     if (FAILED(result)) return result;
   }
   failures_ = std::make_unique<ProcessFailureWatch>(view_.Get(), setup_.recovery, setup_.engine_gone,

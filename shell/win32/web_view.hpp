@@ -12,6 +12,7 @@
 #include "shell/win32/file_drop_messages.hpp"
 #include "shell/win32/offline_fallback.hpp"
 #include "shell/win32/process_failure.hpp"
+#include "shell/win32/stream_keeper_host.hpp"
 #include "shell/win32/web_message_channel.hpp"
 
 #include "WebView2.h"
@@ -47,8 +48,11 @@ struct WebViewSetup {
   // Where files dropped on the view are told, when the window takes drops (its drop script is
   // among the document-start scripts then); null when it does not.
   std::shared_ptr<FileDropEvents> drops;
-  // The run's invoke key, which the drop script's reports carry.
+  // The run's invoke key, which the drop script's and the stream keeper's reports carry.
   std::string invoke_key;
+  // Whether the stream keeper's script is among the document-start scripts, and its reports are
+  // to be answered.
+  bool keeps_streams = false;
 };
 
 class WebView {
@@ -69,6 +73,8 @@ class WebView {
   void resize(const RECT& bounds);
   // What the window procedure tells the engine: focus, moves, minimized or back.
   ControllerWindowSync& window_sync() { return window_sync_; }
+  // The system woke from sleep (its power broadcast): the stream keeper tries at once.
+  void system_woke(SystemWake wake);
 
  private:
   HRESULT on_created(HRESULT result, ICoreWebView2Controller* controller);
@@ -104,6 +110,7 @@ class WebView {
   std::unique_ptr<OfflineFallback> offline_;
   std::unique_ptr<ProcessFailureWatch> failures_;
   std::unique_ptr<FileDropMessages> dropped_files_;
+  std::unique_ptr<StreamKeeperHost> stream_keeper_;
   ControllerWindowSync window_sync_;
   std::size_t scripts_pending_ = 0;
   bool creation_retried_ = false;

@@ -8,6 +8,7 @@
 #include "shell/common/page_scripts.hpp"
 #include "shell/common/second_start.hpp"
 #include "shell/common/start_address.hpp"
+#include "shell/common/system_wake.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/engine_settings.hpp"
@@ -16,16 +17,19 @@
 #include "shell/win32/file_drop_messages.hpp"
 #include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/running_window.hpp"
+#include "shell/win32/stream_keeper_host.hpp"
 #include "shell/common/setup_error.hpp"
 #include "shell/win32/webview2_loader.hpp"
 #include "shell/win32/wide_text.hpp"
 #include "shell/system_languages.hpp"
+#include "velmora/station.hpp"
 
 #include <objbase.h>
 #include <shobjidl.h>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace velmora {
@@ -150,6 +154,9 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
     scripts.push_back(std::move(script));
   }
   if (entry.dragDropEnabled) scripts.push_back(file_drop_script(bridge_->invoke_key()));
+  std::string keeper = stream_keeper_page_script(kStationUrl, bridge_->invoke_key());
+  const bool keeps_streams = !keeper.empty();
+  if (keeps_streams) scripts.push_back(std::move(keeper));
   MainWindow* native = window.native.get();
   WebMessageChannel* channel = window.channel.get();
   window.web_view = std::make_unique<WebView>(
@@ -176,7 +183,7 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
                    [this, label = entry.label](std::string_view page) {
                      return bridge_->grants("plugin:shell|open", label, label, page);
                    },
-                   entry.dragDropEnabled ? module_hosts_.drops : nullptr, bridge_->invoke_key()},
+                   entry.dragDropEnabled ? module_hosts_.drops : nullptr, bridge_->invoke_key(), keeps_streams},
       *window.channel, [this](std::string description) { fail(std::move(description)); });
   window.web_view->create(environment_.Get(), window.native->handle());
 }
@@ -212,6 +219,13 @@ void Win32WindowShell::create_window(const WindowConfig& entry) {
           .minimized =
               [this](MainWindow& native, bool minimized) {
                 if (ControllerWindowSync* sync = window_sync_of(native)) sync->minimized(minimized);
+              },
+          .power =
+              [this](MainWindow& native, WPARAM event) {
+                const std::optional<SystemWake> wake = wake_from_power_broadcast(event);
+                if (Window* found = find(native); wake && found != nullptr && found->web_view) {
+                  found->web_view->system_woke(*wake);
+                }
               },
           .destroyed = [this](MainWindow& native) { on_window_destroyed(native); },
       });

@@ -1,0 +1,184 @@
+// The stream keeper on WebView2: keyed reports in, answers held until the host's clock, the
+// network or a wake-up says the dropped streams may be tried again.
+#include "shell/win32/stream_keeper_host.hpp"
+
+#include "bridge/key/invoke_key.hpp"
+#include "shell/common/stream_keeper_script.hpp"
+#include "shell/win32/com_callback.hpp"
+#include "shell/win32/keeper_transport_js.hpp"
+#include "shell/win32/keyed_script.hpp"
+#include "shell/win32/message_loop_task.hpp"
+#include "shell/win32/wide_text.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <optional>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+// What a report opens with, before the run's key (see opens_with_key).
+constexpr std::string_view kKeeperKeyOpening = R"({"velmoraKeeperKey":")";
+
+StreamRetrySchedule::Clock::time_point now() { return StreamRetrySchedule::Clock::now(); }
+
+struct Report {
+  KeeperMessage message;
+  std::int64_t reply = 0;
+};
+
+// The transport writes each report as text that opens with the key, then the report's number.
+// Measured and keyed before it is converted: a page's own message may be of any size, and only
+// the keeper's transport knows the key.
+std::optional<Report> read_report(ICoreWebView2WebMessageReceivedEventArgs* args, std::string_view key) {
+  LPWSTR raw_text = nullptr;
+  if (FAILED(args->TryGetWebMessageAsString(&raw_text)) || raw_text == nullptr) return std::nullopt;
+  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(raw_text, &CoTaskMemFree);
+  const std::size_t length = std::wcslen(raw_text);
+  if (length > kMaxKeeperMessageBytes ||
+      !opens_with_key(std::u16string(raw_text, raw_text + length), kKeeperKeyOpening, key)) {
+    return std::nullopt;
+  }
+  const std::string text = utf8(std::wstring_view(raw_text, length));
+  const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+  const std::optional<KeeperMessage> message = read_keeper_message(text);
+  if (!message || !value.is_object() || !value.contains("reply") || !value["reply"].is_number_integer()) {
+    return std::nullopt;
+  }
+  return Report{*message, value["reply"].get<std::int64_t>()};
+}
+
+}  // namespace
+
+std::string stream_keeper_page_script(std::string_view station_url, std::string_view invoke_key) {
+  if (station_origin(station_url).empty()) return {};
+  return stream_keeper_script(station_url, keyed_script(embedded::keeper_transport_js, invoke_key));
+}
+
+StreamKeeperHost::StreamKeeperHost(std::string invoke_key, std::shared_ptr<DocumentDeliveries> documents)
+    : invoke_key_(std::move(invoke_key)), documents_(std::move(documents)) {}
+
+StreamKeeperHost::~StreamKeeperHost() { self_.reset(); }
+
+HRESULT StreamKeeperHost::subscribe(ICoreWebView2* view) {
+  view_ = view;
+  EventRegistrationToken token{};
+  const HRESULT result = view->add_WebMessageReceived(
+      make_callback<ICoreWebView2WebMessageReceivedEventHandler>(IID_ICoreWebView2WebMessageReceivedEventHandler,
+                                                                 guarded(self_, &StreamKeeperHost::on_message))
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  // The monitor the offline page uses too; tied to the view, as the keepers' answers are.
+  network_ = std::make_unique<NetworkWatch>([weak = std::weak_ptr<StreamKeeperHost*>(self_)](bool connected) {
+    const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
+    if (!alive) return;
+    StreamKeeperHost& host = **alive;
+    const std::optional<SystemWake> wake = wake_from_network_report(host.network_available_, connected);
+    host.network_available_ = connected;
+    if (wake) host.woke(*wake);
+  });
+  network_available_ = network_->available();
+  return S_OK;
+}
+
+void StreamKeeperHost::woke(SystemWake wake) {
+  const StreamFact fact = wake == SystemWake::resumed ? StreamFact::woke : StreamFact::network_back;
+  if (schedule_.on(fact, now(), jitter()) != StreamAction::try_now) return;
+  std::fprintf(stderr, "%s\n", wake_log_line(wake).c_str());
+  std::fflush(stderr);
+  answer_waits();
+  arm_timer();
+}
+
+HRESULT StreamKeeperHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  const std::optional<Report> report = read_report(args, invoke_key_);
+  if (!report) return S_OK;
+  // The answer belongs to the document that asked: once it is gone, nobody gets it.
+  LPWSTR raw_source = nullptr;
+  if (FAILED(args->get_Source(&raw_source))) return S_OK;
+  const DocumentDeliveries::Ticket ticket = documents_->ticket_for(take_engine_string(raw_source));
+  switch (report->message.kind) {
+    case KeeperMessageKind::dropped:
+      (void)schedule_.on(StreamFact::dropped, now(), jitter());
+      arm_timer();
+      [[fallthrough]];
+    case KeeperMessageKind::recovered:
+      if (log_budget_.take(now())) {
+        std::fprintf(stderr, "%s\n", keeper_log_line(report->message).c_str());
+        std::fflush(stderr);
+      }
+      answer(ticket, report->reply, true);
+      break;
+    case KeeperMessageKind::wait:
+      if (waits_.size() >= kMostWaits) {
+        answer(ticket, report->reply, false);
+        break;
+      }
+      waits_.push_back({ticket, report->reply});
+      // A keeper that waits while the window counts no outage (a new document's, say) starts one.
+      if (!schedule_.next_try()) {
+        (void)schedule_.on(StreamFact::dropped, now(), jitter());
+        arm_timer();
+      }
+      break;
+    case KeeperMessageKind::stall_check:
+      if (stall_checks_ >= kMostStallChecks) {
+        answer(ticket, report->reply, false);
+        break;
+      }
+      ++stall_checks_;
+      post_to_message_loop_after(std::chrono::seconds(kStallCheckSeconds),
+                                 [weak = std::weak_ptr<StreamKeeperHost*>(self_), ticket, reply = report->reply] {
+                                   const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
+                                   if (!alive) return;
+                                   --(*alive)->stall_checks_;
+                                   (*alive)->answer(ticket, reply, true);
+                                 });
+      break;
+  }
+  return S_OK;
+}
+
+void StreamKeeperHost::answer(const DocumentDeliveries::Ticket& ticket, std::int64_t reply, bool ok) const {
+  const std::wstring json = utf16(nlohmann::json{{"velmoraKeeperReply", reply}, {"ok", ok}}.dump());
+  documents_->deliver(ticket, [view = view_, json] { view->PostWebMessageAsJson(json.c_str()); });
+}
+
+void StreamKeeperHost::answer_waits() {
+  for (const Wait& wait : std::exchange(waits_, {})) answer(wait.ticket, wait.reply, true);
+}
+
+// A timer of the host's own on the window's thread: the engine throttles a hidden page's timers,
+// and a minimized window is the usual state of a program that plays music.
+void StreamKeeperHost::arm_timer() {
+  const std::uint64_t generation = ++timer_generation_;
+  const auto next = schedule_.next_try();
+  if (!next) return;
+  const auto wait = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(*next - now()),
+                             std::chrono::milliseconds(0));
+  post_to_message_loop_after(wait, [weak = std::weak_ptr<StreamKeeperHost*>(self_), generation] {
+    if (const std::shared_ptr<StreamKeeperHost*> alive = weak.lock()) (*alive)->on_timer(generation);
+  });
+}
+
+void StreamKeeperHost::on_timer(std::uint64_t generation) {
+  if (generation != timer_generation_) return;
+  // Keepers ask again right after each try: none waiting means every stream plays, or its page
+  // took it over, or it left.
+  if (waits_.empty()) {
+    (void)schedule_.on(StreamFact::recovered, now(), jitter());
+  } else if (schedule_.on(StreamFact::clock, now(), jitter()) == StreamAction::try_now) {
+    answer_waits();
+  }
+  arm_timer();
+}
+
+double StreamKeeperHost::jitter() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+
+}  // namespace velmora
