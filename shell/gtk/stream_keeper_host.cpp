@@ -111,8 +111,7 @@ void on_wake(SystemWake wake) {
   const StreamFact fact = wake == SystemWake::resumed ? StreamFact::woke : StreamFact::network_back;
   for (KeptStreams* kept : kept_views()) {
     if (kept->schedule.on(fact, now(), kept->jitter()) == StreamAction::try_now) {
-      std::fprintf(stderr, "velmora-radio: %s; trying the dropped stream now\n",
-                   wake == SystemWake::resumed ? "the system woke from sleep" : "the network is back");
+      std::fprintf(stderr, "%s\n", wake_log_line(wake).c_str());
       answer_waits(*kept);
       arm_timer(*kept);
     }

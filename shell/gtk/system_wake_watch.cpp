@@ -10,16 +10,15 @@ namespace {
 
 using WakeHandler = std::function<void(SystemWake)>;
 
-// The monitor reports every change of addresses and routes, several for one link coming up:
-// only the network coming back after it was gone is a wake-up, so a burst tries once.
+// The monitor reports every change of addresses and routes, several for one link coming up.
 // https://docs.gtk.org/gio/signal.NetworkMonitor.network-changed.html
 bool network_was_available = true;
 
 void on_network_changed(GNetworkMonitor*, gboolean available, gpointer handler) {
-  const bool back = available != FALSE && !network_was_available;
+  const std::optional<SystemWake> wake = wake_from_network_report(network_was_available, available != FALSE);
   network_was_available = available != FALSE;
-  if (back) {
-    (*static_cast<WakeHandler*>(handler))(SystemWake::network_back);
+  if (wake) {
+    (*static_cast<WakeHandler*>(handler))(*wake);
   }
 }
 

@@ -123,6 +123,38 @@ TEST(SystemWake, OneReportForEachWakeUp) {
   EXPECT_EQ(wake_from_prepare_for_sleep(false), SystemWake::resumed);
 }
 
+// A monitor's reports in, a try out: only a network coming back after it was gone, and only while
+// a stream is down. Windows' monitor reports each change of connectivity, a link coming up
+// several times (IPv4, then IPv6, then the Internet behind them).
+// https://learn.microsoft.com/en-us/windows/win32/api/netlistmgr/nf-netlistmgr-inetworklistmanagerevents-connectivitychanged
+TEST(SystemWake, ANetworkComingBackTriesOnceWhileAStreamIsDown) {
+  using A = StreamAction;
+  struct Case {
+    const char* what;
+    bool was_available;
+    bool available;
+    bool stream_down;
+    A action;
+  };
+  const Case cases[] = {
+      {"back after it was gone", false, true, true, A::try_now},
+      {"another report while connected", true, true, true, A::nothing},
+      {"gone", true, false, true, A::nothing},
+      {"still gone", false, false, true, A::nothing},
+      {"back, nothing to bring back", false, true, false, A::nothing},
+  };
+  for (const Case& c : cases) {
+    StreamRetrySchedule schedule;
+    const auto start = StreamRetrySchedule::Clock::time_point{};
+    if (c.stream_down) (void)schedule.on(StreamFact::dropped, start, 0.0);
+    const std::optional<SystemWake> wake = wake_from_network_report(c.was_available, c.available);
+    const A action = wake ? schedule.on(StreamFact::network_back, start + 20s, 0.5) : A::nothing;
+    EXPECT_EQ(action, c.action) << c.what;
+  }
+  EXPECT_EQ(wake_log_line(SystemWake::network_back), "velmora-radio: the network is back; trying the dropped stream now");
+  EXPECT_EQ(wake_log_line(SystemWake::resumed), "velmora-radio: the system woke from sleep; trying the dropped stream now");
+}
+
 TEST(KeeperMessage, TakesOnlyTheKeepersOwnMessages) {
   struct Case {
     std::string json;
