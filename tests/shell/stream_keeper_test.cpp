@@ -128,7 +128,6 @@ TEST(SystemWake, OneReportForEachWakeUp) {
 // several times (IPv4, then IPv6, then the Internet behind them).
 // https://learn.microsoft.com/en-us/windows/win32/api/netlistmgr/nf-netlistmgr-inetworklistmanagerevents-connectivitychanged
 TEST(SystemWake, ANetworkComingBackTriesOnceWhileAStreamIsDown) {
-  using A = StreamAction;
   struct Case {
     const char* what;
     bool was_available;

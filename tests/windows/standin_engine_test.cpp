@@ -250,8 +250,8 @@ TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
     if (kind == "navigate" && first_navigation == 0) first_navigation = at;
   }
   const std::vector<nlohmann::json> scripts = events(record, "script");
-  ASSERT_EQ(scripts.size(), 6u) << "the bridge with its transport, the global API object, the event listeners, "
-                                   "the drag regions, the link interception, the drop script";
+  ASSERT_EQ(scripts.size(), 7u) << "the bridge with its transport, the global API object, the event listeners, "
+                                   "the drag regions, the link interception, the drop script, the stream keeper";
   for (const nlohmann::json& script : scripts) {
     EXPECT_THAT(script["source"].get<std::string>(), HasSubstr("if (window === window.top) {"));
   }
@@ -974,6 +974,81 @@ TEST_F(StandInEngine, EachProcessFailureKindGetsItsActionAndTheEngineIsBuiltAnew
   EXPECT_THAT(said, HasSubstr("velmora-radio: the engine's browser process crashed; building the web view anew"));
   EXPECT_THAT(said, HasSubstr("Failed to setup app: the engine's browser process exited again after the web view "
                               "was built anew"));
+}
+
+// The stream keeper's reports reach the host keyed, and its answers go to the document that
+// asked: at once for a drop, by the host's clock for a wait, at once on a wake-up or the network
+// coming back; never to a document that is gone, never for a report without the key.
+TEST_F(StandInEngine, TheStreamKeepersReportsAreAnsweredToTheirDocumentByTheHostsClockAndAtOnceOnAWakeUp) {
+  set_environment("VELMORA_STANDIN_SCENARIO", "keeper");
+  const std::vector<nlohmann::json> record = play_scenario();
+  const std::string station(kStationUrl);
+
+  // The keeper is registered for the top-level document, to run where the origin is the station's.
+  std::vector<std::string> keepers;
+  for (const nlohmann::json& script : events(record, "script")) {
+    const std::string source = script["source"];
+    if (source.find("velmoraKeeperKey") != std::string::npos) keepers.push_back(source);
+  }
+  ASSERT_EQ(keepers.size(), 1u);
+  EXPECT_THAT(keepers[0], HasSubstr("if (window === window.top) {"));
+  EXPECT_THAT(keepers[0], HasSubstr("window.location.origin !== stationOrigin"));
+  EXPECT_THAT(keepers[0], HasSubstr(")(\"" + station.substr(0, station.find('/', 8)) + "\", "));
+
+  const auto answer_to = [&](std::int64_t reply) {
+    std::vector<nlohmann::json> found;
+    for (const nlohmann::json& posted : events(record, "posted")) {
+      if (posted["json"].value("velmoraKeeperReply", std::int64_t{0}) == reply) found.push_back(posted);
+    }
+    return found;
+  };
+  const auto answered_in = [&](const char* step, std::int64_t reply) {
+    for (const nlohmann::json& posted : entries_in_step(record, step, {"posted"})) {
+      if (posted["json"].value("velmoraKeeperReply", std::int64_t{0}) == reply) return true;
+    }
+    return false;
+  };
+  const struct {
+    std::int64_t reply;
+    const char* step;  // where it is answered; null when never
+    std::string to;
+  } kCases[] = {
+      {1, "a drop", station},                              // a drop, at once
+      {2, "a drop", station},                              // its wait, at the first try
+      {3, nullptr, ""},                                    // the page before is gone
+      {4, nullptr, ""},                                    // no key
+      {6, "a drop in the next document", station + "next"},
+      {7, "the system resumes", station + "next"},         // the next turn was 4 s away
+      {8, "the network is back", station + "next"},        // two reports of it, one try
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.reply);
+    const std::vector<nlohmann::json> answers = answer_to(each.reply);
+    if (each.step == nullptr) {
+      EXPECT_TRUE(answers.empty()) << nlohmann::json(answers).dump();
+      continue;
+    }
+    ASSERT_EQ(answers.size(), 1u) << nlohmann::json(answers).dump();
+    EXPECT_EQ(answers[0]["to"], each.to);
+    EXPECT_EQ(answers[0]["json"]["ok"], true);
+    EXPECT_TRUE(answered_in(each.step, each.reply)) << each.step;
+  }
+  EXPECT_FALSE(answered_in("the network goes", 8));
+
+  // One line for each drop and recovery, the host alone, and one for each wake-up.
+  const auto count = [&](const std::string& line) {
+    std::size_t found = 0;
+    for (std::size_t at = standard_error_.find(line); at != std::string::npos; at = standard_error_.find(line, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(count("velmora-radio: the stream from radio.example dropped (ended); trying it again\n"), 1u);
+  EXPECT_EQ(count("velmora-radio: the stream from radio.example dropped (stalled); trying it again\n"), 1u);
+  EXPECT_EQ(count("dropped (error)"), 0u) << "the report without the key";
+  EXPECT_EQ(count("velmora-radio: the system woke from sleep; trying the dropped stream now\n"), 1u);
+  EXPECT_EQ(count("velmora-radio: the network is back; trying the dropped stream now\n"), 1u);
+  EXPECT_EQ(count("velmora-radio: the stream from radio.example plays again 0.0 s after it dropped (stalled)\n"), 1u);
 }
 
 }  // namespace

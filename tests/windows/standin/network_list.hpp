@@ -7,29 +7,47 @@
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <utility>
+#include <vector>
+
 namespace standin {
 
 // The system's network list manager as the stand-in plays it, registered in the program's
 // process in place of the system's (which under Wine never reports a change): its connectivity
 // is the scenario's, and it calls the shell's sink when the scenario says the network changed.
+// Each Advise is a connection of its own, with its own cookie, and every connected sink hears
+// every change: "Establishes an advisory connection between the connection point and the
+// caller's sink object", and Unadvise "terminates an advisory connection previously established"
+// by the cookie it returned.
+// https://learn.microsoft.com/en-us/windows/win32/api/ocidl/nf-ocidl-iconnectionpoint-advise
 class ConnectionPoint final : public ComObject<IConnectionPoint> {
  public:
   ConnectionPoint() : ComObject({&IID_IConnectionPoint}) {}
   HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
-    sink->QueryInterface(IID_INetworkListManagerEvents, reinterpret_cast<void**>(sink_.ReleaseAndGetAddressOf()));
-    *cookie = 1;
-    record({{"event", "network_advised"}, {"sink", sink_ != nullptr}});
-    return sink_ ? S_OK : E_NOINTERFACE;
+    ComPtr<INetworkListManagerEvents> events;
+    sink->QueryInterface(IID_INetworkListManagerEvents, reinterpret_cast<void**>(events.GetAddressOf()));
+    record({{"event", "network_advised"}, {"sink", events != nullptr}});
+    if (!events) return E_NOINTERFACE;
+    *cookie = ++last_cookie_;
+    sinks_.emplace_back(*cookie, events);
+    return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override {
-    sink_.Reset();
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
+    std::erase_if(sinks_, [cookie](const auto& sink) { return sink.first == cookie; });
     record({{"event", "network_unadvised"}});
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-  ComPtr<INetworkListManagerEvents> sink_;
+  void changed(NLM_CONNECTIVITY connectivity) {
+    const auto sinks = sinks_;  // a sink may unadvise
+    for (const auto& sink : sinks) sink.second->ConnectivityChanged(connectivity);
+  }
+
+ private:
+  DWORD last_cookie_ = 0;
+  std::vector<std::pair<DWORD, ComPtr<INetworkListManagerEvents>>> sinks_;
 };
 
 class ConnectionPoints final : public ComObject<IConnectionPointContainer> {
@@ -76,7 +94,7 @@ class NetworkList final : public ComObject<INetworkListManager> {
   void change(NLM_CONNECTIVITY connectivity) {
     connectivity_ = connectivity;
     record({{"event", "network_changed"}, {"connectivity", static_cast<int>(connectivity)}});
-    if (point_->sink_) point_->sink_->ConnectivityChanged(connectivity);
+    point_->changed(connectivity);
   }
 
  private:

@@ -391,6 +391,83 @@ void play_keys(View& view) {
   });
 }
 
+// A report of the stream keeper's Windows transport: text that opens with the run's key, then the
+// report's number (shell/win32/keeper_transport.js).
+nlohmann::json keeper_report(const View& view, std::uint32_t reply, const char* kind, const char* reason = nullptr,
+                             std::string key = {}) {
+  std::string text = R"({"velmoraKeeperKey":")" + (key.empty() ? view.invoke_key() : key) + R"(","reply":)" +
+                     std::to_string(reply) + R"(,"kind":")" + kind + '"';
+  if (reason != nullptr) text += std::string(R"(,"reason":")") + reason + R"(","host":"radio.example")";
+  return text + "}";
+}
+
+// The system resumes from sleep: it sends WM_POWERBROADCAST to every top-level window,
+// PBT_APMRESUMEAUTOMATIC on every wake-up and then, "if the system detects any user activity",
+// PBT_APMRESUMESUSPEND. https://learn.microsoft.com/en-us/windows/win32/power/pbt-apmresumeautomatic
+void system_resumes() {
+  for (const WPARAM event : {WPARAM{PBT_APMRESUMEAUTOMATIC}, WPARAM{PBT_APMRESUMESUSPEND}}) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM code) -> BOOL {
+          SendMessageW(window, WM_POWERBROADCAST, static_cast<WPARAM>(code), 0);
+          return TRUE;
+        },
+        static_cast<LPARAM>(event));
+  }
+  record({{"event", "system_resumed"}});
+}
+
+// The stream keeper's reports from the station's page: a drop and its wait, answered by the
+// host's clock to the same document; a wait of the page before, delivered once the next document
+// is there; a report without the key; a wait that a wake-up, then the network coming back,
+// answers at once instead of at the next turn (4 to 5 s later).
+void play_keeper(View& view) {
+  steps(view, {
+      [](View&) { network(NLM_CONNECTIVITY_IPV4_INTERNET); },
+      [](View& page) { page.page_navigates(station()); },
+      mark("a drop"),
+      [](View& page) {
+        page.page_posts(keeper_report(page, 1, "dropped", "ended"));
+        page.page_posts(keeper_report(page, 2, "wait"));
+      },
+      [](View& page) { page.pause(1500); },
+      mark("a wait of the page before"),
+      [](View& page) { page.page_posts_held(keeper_report(page, 3, "wait")); },
+      [](View& page) { page.page_navigates(station() + "next"); },
+      [](View& page) { page.deliver_held(); },
+      [](View& page) { page.pause(1500); },
+      mark("a report without the key"),
+      [](View& page) { page.page_posts(keeper_report(page, 4, "dropped", "error", "wrong-key-0000000000")); },
+      [](View& page) { page.pause(200); },
+      mark("a drop in the next document"),
+      [](View& page) {
+        page.page_posts(keeper_report(page, 5, "dropped", "stalled"));
+        page.page_posts(keeper_report(page, 6, "wait"));
+      },
+      [](View& page) { page.pause(1000); },
+      [](View& page) { page.page_posts(keeper_report(page, 7, "wait")); },
+      [](View& page) { page.pause(200); },
+      mark("the system resumes"),
+      [](View&) { system_resumes(); },
+      [](View& page) { page.pause(200); },
+      [](View& page) { page.page_posts(keeper_report(page, 8, "wait")); },
+      [](View& page) { page.pause(200); },
+      mark("the network goes"),
+      [](View&) { network(NLM_CONNECTIVITY_DISCONNECTED); },
+      [](View& page) { page.pause(200); },
+      mark("the network is back"),
+      [](View&) { network(NLM_CONNECTIVITY_IPV4_INTERNET); },
+      [](View&) { network(static_cast<NLM_CONNECTIVITY>(NLM_CONNECTIVITY_IPV4_INTERNET | NLM_CONNECTIVITY_IPV6_INTERNET)); },
+      [](View& page) { page.pause(200); },
+      mark("the stream plays again"),
+      [](View& page) {
+        page.page_posts(keeper_report(page, 9, "recovered", "stalled"));
+      },
+      [](View& page) { page.pause(200); },
+      done(),
+  });
+}
+
 }  // namespace
 
 void play_scenario(View& view) {
@@ -409,6 +486,8 @@ void play_scenario(View& view) {
     play_downloads(view);
   } else if (scenario == "keys") {
     play_keys(view);
+  } else if (scenario == "keeper") {
+    play_keeper(view);
   } else {
     play_visit(view);
   }

@@ -173,7 +173,8 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
           {"main_window_exists", FindWindowW(L"VelmoraRadioWindow", nullptr) != nullptr}});
   // No runtime on the machine, on request: the loader's answer when it finds none.
   if (environment("VELMORA_STANDIN_FAIL") == "environment") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-  if (environment("VELMORA_STANDIN_SCENARIO") == "offline") {
+  // The scenarios that change the network play the system's network list too.
+  if (const std::string scenario = environment("VELMORA_STANDIN_SCENARIO"); scenario == "offline" || scenario == "keeper") {
     DWORD cookie = 0;
     const HRESULT registered = CoRegisterClassObject(CLSID_NetworkListManager, make<NetworkListFactory>().Get(),
                                                      CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,
