@@ -8,6 +8,7 @@
 #include "shell/win32/keeper_transport_js.hpp"
 #include "shell/win32/keyed_script.hpp"
 #include "shell/win32/message_loop_task.hpp"
+#include "shell/win32/station_origin_only_js.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <nlohmann/json.hpp>
@@ -55,25 +56,43 @@ std::optional<Report> read_report(ICoreWebView2WebMessageReceivedEventArgs* args
 
 }  // namespace
 
-std::string stream_keeper_page_script(std::string_view station_url, std::string_view invoke_key) {
-  if (station_origin(station_url).empty()) return {};
-  return stream_keeper_script(station_url, keyed_script(embedded::keeper_transport_js, invoke_key));
+std::string stream_keeper_page_script(std::string_view station_url, std::string_view keeper_key) {
+  const std::string origin = station_origin(station_url);
+  if (origin.empty()) return {};
+  const std::string keeper = stream_keeper_script(station_url, keyed_script(embedded::keeper_transport_js, keeper_key));
+  std::string guarded(embedded::station_origin_only_js);
+  for (const auto& [placeholder, text] : {std::pair<std::string_view, std::string>{"/*__VELMORA_STATION_ORIGIN__*/", nlohmann::json(origin).dump(-1, ' ', true)},
+                                          std::pair<std::string_view, std::string>{"/*__VELMORA_STATION_SCRIPT__*/", keeper}}) {
+    guarded.replace(guarded.find(placeholder), placeholder.size(), text);
+  }
+  return guarded;
 }
 
-StreamKeeperHost::StreamKeeperHost(std::string invoke_key, std::shared_ptr<DocumentDeliveries> documents)
-    : invoke_key_(std::move(invoke_key)), documents_(std::move(documents)) {}
+StreamKeeperHost::StreamKeeperHost(std::string keeper_key, std::shared_ptr<DocumentDeliveries> documents)
+    : keeper_key_(std::move(keeper_key)), documents_(std::move(documents)) {}
 
 StreamKeeperHost::~StreamKeeperHost() { self_.reset(); }
 
 HRESULT StreamKeeperHost::subscribe(ICoreWebView2* view) {
   view_ = view;
   EventRegistrationToken token{};
-  const HRESULT result = view->add_WebMessageReceived(
+  HRESULT result = view->add_WebMessageReceived(
       make_callback<ICoreWebView2WebMessageReceivedEventHandler>(IID_ICoreWebView2WebMessageReceivedEventHandler,
                                                                  guarded(self_, &StreamKeeperHost::on_message))
           .Get(),
       &token);
   if (FAILED(result)) return result;
+  // The station's frames post to their own frame objects, which came with a later interface; a
+  // runtime without it keeps the top document's streams alone.
+  Microsoft::WRL::ComPtr<ICoreWebView2_4> view4;
+  if (SUCCEEDED(view->QueryInterface(IID_ICoreWebView2_4, reinterpret_cast<void**>(view4.GetAddressOf()))) && view4) {
+    result = view4->add_FrameCreated(
+        make_callback<ICoreWebView2FrameCreatedEventHandler>(IID_ICoreWebView2FrameCreatedEventHandler,
+                                                             guarded(self_, &StreamKeeperHost::on_frame_created))
+            .Get(),
+        &token);
+    if (FAILED(result)) return result;
+  }
   // The monitor the offline page uses too; tied to the view, as the keepers' answers are.
   network_ = std::make_unique<NetworkWatch>([weak = std::weak_ptr<StreamKeeperHost*>(self_)](bool connected) {
     const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
@@ -97,30 +116,90 @@ void StreamKeeperHost::woke(SystemWake wake) {
 }
 
 HRESULT StreamKeeperHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
-  const std::optional<Report> report = read_report(args, invoke_key_);
+  const std::optional<Report> report = read_report(args, keeper_key_);
   if (!report) return S_OK;
   // The answer belongs to the document that asked: once it is gone, nobody gets it.
   LPWSTR raw_source = nullptr;
   if (FAILED(args->get_Source(&raw_source))) return S_OK;
   const DocumentDeliveries::Ticket ticket = documents_->ticket_for(take_engine_string(raw_source));
-  switch (report->message.kind) {
+  take(report->message, report->reply,
+       [documents = std::weak_ptr<DocumentDeliveries>(documents_), view = view_, ticket](const std::wstring& json) {
+         if (const std::shared_ptr<DocumentDeliveries> alive = documents.lock()) {
+           alive->deliver(ticket, [view, json] { view->PostWebMessageAsJson(json.c_str()); });
+         }
+       });
+  return S_OK;
+}
+
+// A frame's document is counted by its ContentLoading, which comes "before any content is
+// loaded, including scripts added with AddScriptToExecuteOnDocumentCreated"; its answers reach
+// the frame only while that document is there, and "If a navigation occurs before the message is
+// posted to the page, the message is discarded" (WebView2.idl, ICoreWebView2Frame2).
+HRESULT StreamKeeperHost::on_frame_created(ICoreWebView2FrameCreatedEventArgs* args) {
+  Microsoft::WRL::ComPtr<ICoreWebView2Frame> frame;
+  Microsoft::WRL::ComPtr<ICoreWebView2Frame2> frame2;
+  if (FAILED(args->get_Frame(&frame)) || !frame ||
+      FAILED(frame->QueryInterface(IID_ICoreWebView2Frame2, reinterpret_cast<void**>(frame2.GetAddressOf()))) ||
+      !frame2) {
+    return S_OK;
+  }
+  auto kept = std::make_shared<KeptFrame>(KeptFrame{frame2, 0});
+  const auto weak = std::weak_ptr<StreamKeeperHost*>(self_);
+  EventRegistrationToken token{};
+  frame2->add_ContentLoading(
+      make_callback<ICoreWebView2FrameContentLoadingEventHandler>(
+          IID_ICoreWebView2FrameContentLoadingEventHandler,
+          [kept](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
+            ++kept->document;
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  frame->add_Destroyed(make_callback<ICoreWebView2FrameDestroyedEventHandler>(
+                           IID_ICoreWebView2FrameDestroyedEventHandler,
+                           [kept](ICoreWebView2Frame*, IUnknown*) -> HRESULT {
+                             kept->frame.Reset();
+                             return S_OK;
+                           })
+                           .Get(),
+                       &token);
+  frame2->add_WebMessageReceived(
+      make_callback<ICoreWebView2FrameWebMessageReceivedEventHandler>(
+          IID_ICoreWebView2FrameWebMessageReceivedEventHandler,
+          [weak, kept](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* message) -> HRESULT {
+            const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
+            if (!alive) return S_OK;
+            const std::optional<Report> report = read_report(message, (*alive)->keeper_key_);
+            if (!report) return S_OK;
+            (*alive)->take(report->message, report->reply, [kept, document = kept->document](const std::wstring& json) {
+              if (kept->frame && kept->document == document) kept->frame->PostWebMessageAsJson(json.c_str());
+            });
+            return S_OK;
+          })
+          .Get(),
+      &token);
+  return S_OK;
+}
+
+void StreamKeeperHost::take(const KeeperMessage& message, std::int64_t reply, const Post& post) {
+  switch (message.kind) {
     case KeeperMessageKind::dropped:
       (void)schedule_.on(StreamFact::dropped, now(), jitter());
       arm_timer();
       [[fallthrough]];
     case KeeperMessageKind::recovered:
       if (log_budget_.take(now())) {
-        std::fprintf(stderr, "%s\n", keeper_log_line(report->message).c_str());
+        std::fprintf(stderr, "%s\n", keeper_log_line(message).c_str());
         std::fflush(stderr);
       }
-      answer(ticket, report->reply, true);
+      answer(post, reply, true);
       break;
     case KeeperMessageKind::wait:
       if (waits_.size() >= kMostWaits) {
-        answer(ticket, report->reply, false);
+        answer(post, reply, false);
         break;
       }
-      waits_.push_back({ticket, report->reply});
+      waits_.push_back({post, reply});
       // A keeper that waits while the window counts no outage (a new document's, say) starts one.
       if (!schedule_.next_try()) {
         (void)schedule_.on(StreamFact::dropped, now(), jitter());
@@ -129,29 +208,27 @@ HRESULT StreamKeeperHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* a
       break;
     case KeeperMessageKind::stall_check:
       if (stall_checks_ >= kMostStallChecks) {
-        answer(ticket, report->reply, false);
+        answer(post, reply, false);
         break;
       }
       ++stall_checks_;
       post_to_message_loop_after(std::chrono::seconds(kStallCheckSeconds),
-                                 [weak = std::weak_ptr<StreamKeeperHost*>(self_), ticket, reply = report->reply] {
+                                 [weak = std::weak_ptr<StreamKeeperHost*>(self_), post, reply] {
                                    const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
                                    if (!alive) return;
                                    --(*alive)->stall_checks_;
-                                   (*alive)->answer(ticket, reply, true);
+                                   answer(post, reply, true);
                                  });
       break;
   }
-  return S_OK;
 }
 
-void StreamKeeperHost::answer(const DocumentDeliveries::Ticket& ticket, std::int64_t reply, bool ok) const {
-  const std::wstring json = utf16(nlohmann::json{{"velmoraKeeperReply", reply}, {"ok", ok}}.dump());
-  documents_->deliver(ticket, [view = view_, json] { view->PostWebMessageAsJson(json.c_str()); });
+void StreamKeeperHost::answer(const Post& post, std::int64_t reply, bool ok) {
+  post(utf16(nlohmann::json{{"velmoraKeeperReply", reply}, {"ok", ok}}.dump()));
 }
 
 void StreamKeeperHost::answer_waits() {
-  for (const Wait& wait : std::exchange(waits_, {})) answer(wait.ticket, wait.reply, true);
+  for (const Wait& wait : std::exchange(waits_, {})) answer(wait.post, wait.reply, true);
 }
 
 // A timer of the host's own on the window's thread: the engine throttles a hidden page's timers,

@@ -271,8 +271,8 @@ HRESULT WebView::subscribe() {
     result = dropped_files_->subscribe(view_.Get());
     if (FAILED(result)) return result;
   }
-  if (setup_.keeps_streams) {
-    stream_keeper_ = std::make_unique<StreamKeeperHost>(setup_.invoke_key, channel_.documents());
+  if (!setup_.stream_keeper_script.empty()) {
+    stream_keeper_ = std::make_unique<StreamKeeperHost>(setup_.stream_keeper_key, channel_.documents());
     result = stream_keeper_->subscribe(view_.Get());
     if (FAILED(result)) return result;
   }
@@ -295,7 +295,10 @@ HRESULT WebView::subscribe() {
 HRESULT WebView::register_scripts_then_navigate() {
   // The engine adds each script asynchronously; the first navigation waits for all of them, so
   // the start page already runs with the bridge.
-  scripts_pending_ = setup_.document_start_scripts.size();
+  std::vector<std::wstring> scripts;
+  for (const std::string& script : setup_.document_start_scripts) scripts.push_back(top_frame_only(script));
+  if (!setup_.stream_keeper_script.empty()) scripts.push_back(utf16(setup_.stream_keeper_script));
+  scripts_pending_ = scripts.size();
   const auto navigate = [](WebView& web_view) {
     const HRESULT result = web_view.navigate(web_view.setup_.start_address);
     if (FAILED(result)) web_view.fail("the engine refused the start address", result);
@@ -305,9 +308,9 @@ HRESULT WebView::register_scripts_then_navigate() {
     return S_OK;
   }
   const auto weak = std::weak_ptr<WebView*>(self_);
-  for (const std::string& script : setup_.document_start_scripts) {
+  for (const std::wstring& script : scripts) {
     const HRESULT result = view_->AddScriptToExecuteOnDocumentCreated(
-        top_frame_only(script).c_str(),
+        script.c_str(),
         make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
             IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
             [weak, navigate](HRESULT added, LPCWSTR) -> HRESULT {

@@ -48,11 +48,13 @@ struct WebViewSetup {
   // Where files dropped on the view are told, when the window takes drops (its drop script is
   // among the document-start scripts then); null when it does not.
   std::shared_ptr<FileDropEvents> drops;
-  // The run's invoke key, which the drop script's and the stream keeper's reports carry.
+  // The run's invoke key, which the drop script's reports carry.
   std::string invoke_key;
-  // Whether the stream keeper's script is among the document-start scripts, and its reports are
-  // to be answered.
-  bool keeps_streams = false;
+  // The stream keeper: its document-start script, which checks its document's origin itself and
+  // so runs in the station's frames too, and the key of its own that its reports carry; both
+  // empty when the window keeps no streams.
+  std::string stream_keeper_script;
+  std::string stream_keeper_key;
 };
 
 class WebView {

@@ -154,9 +154,10 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
     scripts.push_back(std::move(script));
   }
   if (entry.dragDropEnabled) scripts.push_back(file_drop_script(bridge_->invoke_key()));
-  std::string keeper = stream_keeper_page_script(kStationUrl, bridge_->invoke_key());
-  const bool keeps_streams = !keeper.empty();
-  if (keeps_streams) scripts.push_back(std::move(keeper));
+  // The keeper runs in the station's frames too: its reports carry a key of their own, never the
+  // bridge's.
+  std::string keeper_key = make_invoke_key();
+  std::string keeper = stream_keeper_page_script(kStationUrl, keeper_key);
   MainWindow* native = window.native.get();
   WebMessageChannel* channel = window.channel.get();
   window.web_view = std::make_unique<WebView>(
@@ -183,7 +184,8 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
                    [this, label = entry.label](std::string_view page) {
                      return bridge_->grants("plugin:shell|open", label, label, page);
                    },
-                   entry.dragDropEnabled ? module_hosts_.drops : nullptr, bridge_->invoke_key(), keeps_streams},
+                   entry.dragDropEnabled ? module_hosts_.drops : nullptr, bridge_->invoke_key(), std::move(keeper),
+                   std::move(keeper_key)},
       *window.channel, [this](std::string description) { fail(std::move(description)); });
   window.web_view->create(environment_.Get(), window.native->handle());
 }

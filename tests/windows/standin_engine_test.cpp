@@ -252,9 +252,10 @@ TEST_F(StandInEngine, TheShellAsksTheEngineForWhatTheProgramNeeds) {
   const std::vector<nlohmann::json> scripts = events(record, "script");
   ASSERT_EQ(scripts.size(), 7u) << "the bridge with its transport, the global API object, the event listeners, "
                                    "the drag regions, the link interception, the drop script, the stream keeper";
-  for (const nlohmann::json& script : scripts) {
-    EXPECT_THAT(script["source"].get<std::string>(), HasSubstr("if (window === window.top) {"));
+  for (std::size_t at = 0; at + 1 < scripts.size(); ++at) {
+    EXPECT_THAT(scripts[at]["source"].get<std::string>(), HasSubstr("if (window === window.top) {"));
   }
+  EXPECT_THAT(scripts.back()["source"].get<std::string>(), HasSubstr("velmoraKeeperKey")) << "the keeper guards itself";
   EXPECT_THAT(scripts[0]["source"].get<std::string>(), HasSubstr("__VELMORA_INTERNALS__"));
   EXPECT_THAT(scripts[0]["source"].get<std::string>(), HasSubstr("window.chrome.webview"));
   EXPECT_LT(last_script, first_navigation);
@@ -984,16 +985,24 @@ TEST_F(StandInEngine, TheStreamKeepersReportsAreAnsweredToTheirDocumentByTheHost
   const std::vector<nlohmann::json> record = play_scenario();
   const std::string station(kStationUrl);
 
-  // The keeper is registered for the top-level document, to run where the origin is the station's.
+  // The keeper is registered for every frame, and runs only where the origin is the station's:
+  // the check opens the script, before its transport and key are evaluated.
   std::vector<std::string> keepers;
   for (const nlohmann::json& script : events(record, "script")) {
     const std::string source = script["source"];
     if (source.find("velmoraKeeperKey") != std::string::npos) keepers.push_back(source);
   }
   ASSERT_EQ(keepers.size(), 1u);
-  EXPECT_THAT(keepers[0], HasSubstr("if (window === window.top) {"));
-  EXPECT_THAT(keepers[0], HasSubstr("window.location.origin !== stationOrigin"));
-  EXPECT_THAT(keepers[0], HasSubstr(")(\"" + station.substr(0, station.find('/', 8)) + "\", "));
+  const std::string origin = station.substr(0, station.find('/', 8));
+  const std::size_t guard = keepers[0].find("if (window.location.origin === \"" + origin + "\") {");
+  ASSERT_NE(guard, std::string::npos);
+  EXPECT_LT(guard, keepers[0].find("velmoraKeeperKey"));
+  // A frame of the station holds the keeper's own key, never the bridge's.
+  const std::string bridge = events(record, "script").at(0)["source"];
+  const std::string key_marker = "\"invokeKey\":\"";
+  ASSERT_NE(bridge.find(key_marker), std::string::npos);
+  EXPECT_EQ(keepers[0].find(bridge.substr(bridge.find(key_marker) + key_marker.size(), 20)), std::string::npos);
+  EXPECT_THAT(keepers[0], HasSubstr(")(\"" + origin + "\", "));
 
   const auto answer_to = [&](std::int64_t reply) {
     std::vector<nlohmann::json> found;
@@ -1035,6 +1044,28 @@ TEST_F(StandInEngine, TheStreamKeepersReportsAreAnsweredToTheirDocumentByTheHost
   }
   EXPECT_FALSE(answered_in("the network goes", 8));
 
+  // The frame's reports, answered through its own object to its own document, and only there.
+  const auto frame_answers = [&](std::int64_t reply) {
+    std::vector<nlohmann::json> found;
+    for (const nlohmann::json& posted : events(record, "frame_posted")) {
+      if (posted["json"].value("velmoraKeeperReply", std::int64_t{0}) == reply) found.push_back(posted);
+    }
+    return found;
+  };
+  ASSERT_FALSE(events(record, "frame_created").empty());
+  for (const std::int64_t reply : {10, 11}) {
+    SCOPED_TRACE(reply);
+    const std::vector<nlohmann::json> answers = frame_answers(reply);
+    ASSERT_EQ(answers.size(), 1u) << nlohmann::json(answers).dump();
+    EXPECT_EQ(answers[0]["to"], station + "player");
+  }
+  for (const std::int64_t reply : {12, 13, 14}) {
+    EXPECT_TRUE(frame_answers(reply).empty()) << reply << ": the bridge's key, a document left, a frame removed";
+  }
+  for (const nlohmann::json& posted : events(record, "posted")) {
+    EXPECT_LT(posted["json"].value("velmoraKeeperReply", std::int64_t{0}), 10) << "no frame's answer went to the top";
+  }
+
   // One line for each drop and recovery, the host alone, and one for each wake-up.
   const auto count = [&](const std::string& line) {
     std::size_t found = 0;
@@ -1043,10 +1074,11 @@ TEST_F(StandInEngine, TheStreamKeepersReportsAreAnsweredToTheirDocumentByTheHost
     }
     return found;
   };
-  EXPECT_EQ(count("velmora-radio: the stream from radio.example dropped (ended); trying it again\n"), 1u);
+  EXPECT_EQ(count("velmora-radio: the stream from radio.example dropped (ended); trying it again\n"), 2u);
   EXPECT_EQ(count("velmora-radio: the stream from radio.example dropped (stalled); trying it again\n"), 1u);
-  EXPECT_EQ(count("dropped (error)"), 0u) << "the report without the key";
-  EXPECT_EQ(count("velmora-radio: the system woke from sleep; trying the dropped stream now\n"), 1u);
+  EXPECT_EQ(count("dropped (error)"), 0u) << "the reports without the keeper's key";
+  EXPECT_EQ(count("velmora-radio: the system woke from sleep; trying the dropped stream now\n"), 3u)
+      << "one for each of the three wake-ups, each of two broadcasts";
   EXPECT_EQ(count("velmora-radio: the network is back; trying the dropped stream now\n"), 1u);
   EXPECT_EQ(count("velmora-radio: the stream from radio.example plays again 0.0 s after it dropped (stalled)\n"), 1u);
 }

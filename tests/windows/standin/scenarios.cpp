@@ -395,7 +395,7 @@ void play_keys(View& view) {
 // report's number (shell/win32/keeper_transport.js).
 nlohmann::json keeper_report(const View& view, std::uint32_t reply, const char* kind, const char* reason = nullptr,
                              std::string key = {}) {
-  std::string text = R"({"velmoraKeeperKey":")" + (key.empty() ? view.invoke_key() : key) + R"(","reply":)" +
+  std::string text = R"({"velmoraKeeperKey":")" + (key.empty() ? view.keeper_key() : key) + R"(","reply":)" +
                      std::to_string(reply) + R"(,"kind":")" + kind + '"';
   if (reason != nullptr) text += std::string(R"(,"reason":")") + reason + R"(","host":"radio.example")";
   return text + "}";
@@ -463,6 +463,28 @@ void play_keeper(View& view) {
       [](View& page) {
         page.page_posts(keeper_report(page, 9, "recovered", "stalled"));
       },
+      [](View& page) { page.pause(200); },
+      // A player in a frame of the station's own: its report and wait reach the host through the
+      // frame's object, and the answer goes back to that frame's document; one of a document the
+      // frame has left goes nowhere; a report with the bridge's key is not the keeper's.
+      [](View& page) { page.frame_created("player"); },
+      [](View& page) { page.frame_loads("player", station() + "player"); },
+      mark("a drop in a frame"),
+      [](View& page) {
+        page.frame_reports("player", keeper_report(page, 10, "dropped", "ended"));
+        page.frame_reports("player", keeper_report(page, 11, "wait"));
+        page.frame_reports("player", keeper_report(page, 12, "dropped", "error", page.invoke_key()));
+      },
+      [](View& page) { page.pause(1000); },
+      mark("the frame moves on"),
+      [](View& page) { page.frame_reports("player", keeper_report(page, 13, "wait")); },
+      [](View& page) { page.frame_loads("player", station() + "player-next"); },
+      [](View&) { system_resumes(); },
+      [](View& page) { page.pause(200); },
+      mark("the frame is removed"),
+      [](View& page) { page.frame_reports("player", keeper_report(page, 14, "wait")); },
+      [](View& page) { page.frame_removed("player"); },
+      [](View&) { system_resumes(); },
       [](View& page) { page.pause(200); },
       done(),
   });

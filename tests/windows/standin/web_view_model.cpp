@@ -321,6 +321,37 @@ void View::frame_posts(const nlohmann::json& posted) {
   });
 }
 
+// "Raised when a new iframe is created" (WebView2.idl, add_FrameCreated): before the frame loads
+// anything, so the host may subscribe to its events first.
+void View::frame_created(const std::string& name) {
+  post([this, name] {
+    if (closed_) return;
+    auto frame = make<Frame>(name);
+    frames_[name] = frame;
+    auto args = make<FrameCreatedArgs>(frame);
+    raise(frame_created_.list, this, args.Get());
+    record({{"event", "frame_created"}, {"frame", name}});
+  });
+}
+
+void View::frame_loads(const std::string& name, const std::string& uri) {
+  post([this, name, uri] {
+    if (const auto found = frames_.find(name); found != frames_.end()) found->second->loads(normalized(uri), ++navigation_id_);
+  });
+}
+
+void View::frame_reports(const std::string& name, const nlohmann::json& posted) {
+  post([this, name, posted] {
+    if (const auto found = frames_.find(name); found != frames_.end()) found->second->posts(posted);
+  });
+}
+
+void View::frame_removed(const std::string& name) {
+  post([this, name] {
+    if (const auto found = frames_.find(name); found != frames_.end()) found->second->removed();
+  });
+}
+
 HRESULT View::PostWebMessageAsJson(LPCWSTR json) {
   // "The message is delivered asynchronously" (WebView2.idl, PostWebMessageAsJson): it reaches
   // the document the renderer shows when it gets there, which may be the next one if that has
@@ -463,6 +494,18 @@ std::string View::invoke_key() const {
   return {};
 }
 
+// The key of the stream keeper's transport, as its script holds it (shell/win32/keeper_transport.js).
+std::string View::keeper_key() const {
+  const std::string marker = "const KEY = \"";
+  for (const std::string& script : scripts_) {
+    const std::size_t at = script.find(marker);
+    if (at != std::string::npos && script.find("velmoraKeeperKey") != std::string::npos) {
+      return script.substr(at + marker.size(), 20);
+    }
+  }
+  return {};
+}
+
 HRESULT View::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
                                        EventRegistrationToken* token) {
   return resource_requested_.add(handler, token, "WebResourceRequested");
@@ -501,11 +544,9 @@ HRESULT View::add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHa
   return frame_navigation_starting_.add(handler, token, "FrameNavigationStarting");
 }
 
-HRESULT View::add_FrameCreated(ICoreWebView2FrameCreatedEventHandler*, EventRegistrationToken* token) {
+HRESULT View::add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler, EventRegistrationToken* token) {
   frames_watched_ = true;
-  token->value = 1;
-  record({{"event", "subscribed"}, {"to", "FrameCreated"}});
-  return S_OK;
+  return frame_created_.add(handler, token, "FrameCreated");
 }
 
 }  // namespace standin

@@ -5,9 +5,11 @@
 
 #include "engine_objects.hpp"
 #include "event_queue.hpp"
+#include "frame_model.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +123,12 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   void page_drops_files(const std::vector<std::string>& paths, int x, int y);
   // A frame of another site inside the page posts a message.
   void frame_posts(const nlohmann::json& posted);
+  // A frame object of its own, named `name`: created (FrameCreated), loading a document at `uri`
+  // (its ContentLoading), posting to the host from its document, removed with its element.
+  void frame_created(const std::string& name);
+  void frame_loads(const std::string& name, const std::string& uri);
+  void frame_reports(const std::string& name, const nlohmann::json& posted);
+  void frame_removed(const std::string& name);
   // A request of the page's document or of a frame whose document has `frame_origin`.
   void request(const std::string& uri, const std::string& frame_origin);
   void new_window(const std::string& uri, bool by_user);
@@ -146,6 +154,7 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   const std::string& source() const { return source_; }
   const std::string& offline_page() const { return offline_page_; }
   std::string invoke_key() const;
+  std::string keeper_key() const;
 
   // Set by the environment: what the view plays once the shell first navigates.
   std::function<void(View&)> on_first_navigation;
@@ -185,6 +194,8 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   Handlers<ICoreWebView2ContentLoadingEventHandler> content_loading_;
   Handlers<ICoreWebView2ProcessFailedEventHandler> process_failed_;
   Handlers<ICoreWebView2AcceleratorKeyPressedEventHandler> accelerator_key_pressed_;
+  Handlers<ICoreWebView2FrameCreatedEventHandler> frame_created_;
+  std::map<std::string, ComPtr<Frame>> frames_;
 };
 
 }  // namespace standin
