@@ -1,7 +1,6 @@
 // Turning the drop script's reports into the window's drag-and-drop events.
 #include "shell/win32/file_drop_messages.hpp"
 
-#include "bridge/key/invoke_key.hpp"
 #include "shell/modules/event/drag_report.hpp"
 #include "shell/win32/file_drop_js.hpp"
 #include "shell/win32/com_callback.hpp"
@@ -11,7 +10,6 @@
 #include <wrl/client.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,18 +52,10 @@ std::vector<std::string> dropped_paths(ICoreWebView2WebMessageReceivedEventArgs*
 }
 
 // The script posts each report as text that opens with the key (an object would meet the page's
-// toJSON on its way). Measured and keyed before it is converted: a page's own message may be of
-// any size, and only the drop script knows the key.
+// toJSON on its way).
 std::optional<DragReport> read_report(ICoreWebView2WebMessageReceivedEventArgs* args, std::string_view key) {
-  LPWSTR raw_text = nullptr;
-  if (FAILED(args->TryGetWebMessageAsString(&raw_text)) || raw_text == nullptr) return std::nullopt;
-  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(raw_text, &CoTaskMemFree);
-  const std::size_t length = std::wcslen(raw_text);
-  if (length > kMaxDragReportBytes || !opens_with_key(std::u16string(raw_text, raw_text + length),
-                                                      kDragReportKeyOpening, key)) {
-    return std::nullopt;
-  }
-  return read_drag_report(utf8(std::wstring_view(raw_text, length)));
+  const std::optional<std::string> text = keyed_report(args, kDragReportKeyOpening, key, kMaxDragReportBytes);
+  return text ? read_drag_report(*text) : std::nullopt;
 }
 
 }  // namespace

@@ -1,15 +1,32 @@
-// Putting the run's key into a page script of the shell.
+// Putting the run's key into a page script of the shell, and reading the script's keyed reports.
 #include "shell/win32/keyed_script.hpp"
 
+#include "bridge/key/invoke_key.hpp"
+#include "shell/win32/wide_text.hpp"
+
+#include <cwchar>
+#include <memory>
 #include <stdexcept>
 
 namespace velmora {
 
-std::string keyed_script(std::string_view script, std::string_view invoke_key) {
+std::string keyed_script(std::string_view script, std::string_view key) {
   constexpr std::string_view placeholder = "/*__VELMORA_KEY__*/";
   const std::size_t at = script.find(placeholder);
   if (at == std::string_view::npos) throw std::logic_error("a keyed page script lacks its key placeholder");
-  return std::string(script.substr(0, at)) + std::string(invoke_key) + std::string(script.substr(at + placeholder.size()));
+  return std::string(script.substr(0, at)) + std::string(key) + std::string(script.substr(at + placeholder.size()));
+}
+
+std::optional<std::string> keyed_report(ICoreWebView2WebMessageReceivedEventArgs* args, std::string_view opening,
+                                        std::string_view key, std::size_t most_bytes) {
+  LPWSTR raw_text = nullptr;
+  if (FAILED(args->TryGetWebMessageAsString(&raw_text)) || raw_text == nullptr) return std::nullopt;
+  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(raw_text, &CoTaskMemFree);
+  const std::size_t length = std::wcslen(raw_text);
+  if (length > most_bytes || !opens_with_key(std::u16string(raw_text, raw_text + length), opening, key)) {
+    return std::nullopt;
+  }
+  return utf8(std::wstring_view(raw_text, length));
 }
 
 }  // namespace velmora

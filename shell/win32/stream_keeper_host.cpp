@@ -2,7 +2,6 @@
 // network or a wake-up says the dropped streams may be tried again.
 #include "shell/win32/stream_keeper_host.hpp"
 
-#include "bridge/key/invoke_key.hpp"
 #include "shell/common/stream_keeper_script.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/keeper_transport_js.hpp"
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cwchar>
 #include <optional>
 #include <utility>
 
@@ -34,20 +32,11 @@ struct Report {
 };
 
 // The transport writes each report as text that opens with the key, then the report's number.
-// Measured and keyed before it is converted: a page's own message may be of any size, and only
-// the keeper's transport knows the key.
 std::optional<Report> read_report(ICoreWebView2WebMessageReceivedEventArgs* args, std::string_view key) {
-  LPWSTR raw_text = nullptr;
-  if (FAILED(args->TryGetWebMessageAsString(&raw_text)) || raw_text == nullptr) return std::nullopt;
-  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(raw_text, &CoTaskMemFree);
-  const std::size_t length = std::wcslen(raw_text);
-  if (length > kMaxKeeperMessageBytes ||
-      !opens_with_key(std::u16string(raw_text, raw_text + length), kKeeperKeyOpening, key)) {
-    return std::nullopt;
-  }
-  const std::string text = utf8(std::wstring_view(raw_text, length));
-  const nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  const std::optional<KeeperMessage> message = read_keeper_message(text);
+  const std::optional<std::string> text = keyed_report(args, kKeeperKeyOpening, key, kMaxKeeperMessageBytes);
+  if (!text) return std::nullopt;
+  const nlohmann::json value = nlohmann::json::parse(*text, nullptr, false);
+  const std::optional<KeeperMessage> message = read_keeper_message(*text);
   if (!message || !value.is_object() || !value.contains("reply") || !value["reply"].is_number_integer()) {
     return std::nullopt;
   }
