@@ -11,7 +11,7 @@
   const listen = webview.addEventListener.bind(webview);
   const stringify = JSON.stringify;
   const isInteger = Number.isInteger;
-  const StringType = String;
+  const keys = Object.keys;
   const PromiseType = Promise;
   const pending = new Map();
   const call = Function.prototype.call;
@@ -36,12 +36,18 @@
   });
 
   // The report is written out as text from its primitive values alone: an object holding the key
-  // would meet the page's setters and toJSON on Object.prototype on its way to the host.
+  // would meet the page's setters and toJSON on Object.prototype on its way to the host. The
+  // keeper's reports are flat objects of strings and numbers; anything else in one is left out.
   function text(reply, message) {
-    let out = `{"velmoraKeeperKey":"${KEY}","reply":${reply},"kind":${stringify(StringType(message.kind))}`;
-    if (typeof message.reason === "string") out += `,"reason":${stringify(message.reason)}`;
-    if (typeof message.host === "string") out += `,"host":${stringify(message.host)}`;
-    if (typeof message.seconds === "number") out += `,"seconds":${stringify(message.seconds)}`;
+    let out = `{"velmoraKeeperKey":"${KEY}","reply":${reply}`;
+    const names = keys(message);
+    for (let at = 0; at < names.length; at += 1) {
+      const value = message[names[at]];
+      if (names[at] === "reply" || names[at] === "velmoraKeeperKey") continue;
+      if (typeof value === "string" || typeof value === "number") {
+        out += `,${stringify(names[at])}:${stringify(value)}`;
+      }
+    }
     return out + "}";
   }
 

@@ -91,3 +91,10 @@ test('an engine without web messages gets no transport, and the keeper stays off
   vm.createContext(page);
   assert.equal(vm.runInContext(transportSource, page), null);
 });
+
+test('only a report\'s strings and numbers cross, never the transport\'s own fields', () => {
+  const { send, posted } = load();
+  send({ kind: 'dropped', reason: 'error', host: 'radio.example', nested: { a: 1 }, flag: true, reply: 99,
+         velmoraKeeperKey: 'forged' }).catch(() => {});
+  assert.deepEqual(read(posted[0]), { reply: 1, kind: 'dropped', reason: 'error', host: 'radio.example' });
+});
