@@ -2,19 +2,16 @@
 #include "shell/win32/keyed_script.hpp"
 
 #include "bridge/key/invoke_key.hpp"
+#include "shell/win32/script_placeholder.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <cwchar>
 #include <memory>
-#include <stdexcept>
 
 namespace velmora {
 
 std::string keyed_script(std::string_view script, std::string_view key) {
-  constexpr std::string_view placeholder = "/*__VELMORA_KEY__*/";
-  const std::size_t at = script.find(placeholder);
-  if (at == std::string_view::npos) throw std::logic_error("a keyed page script lacks its key placeholder");
-  return std::string(script.substr(0, at)) + std::string(key) + std::string(script.substr(at + placeholder.size()));
+  return fill_placeholder(script, "/*__VELMORA_KEY__*/", key);
 }
 
 std::optional<std::string> keyed_report(ICoreWebView2WebMessageReceivedEventArgs* args, std::string_view opening,

@@ -7,6 +7,7 @@
 #include "shell/win32/keeper_transport_js.hpp"
 #include "shell/win32/keyed_script.hpp"
 #include "shell/win32/message_loop_task.hpp"
+#include "shell/win32/script_placeholder.hpp"
 #include "shell/win32/station_origin_only_js.hpp"
 #include "shell/win32/wide_text.hpp"
 
@@ -49,12 +50,9 @@ std::string stream_keeper_page_script(std::string_view station_url, std::string_
   const std::string origin = station_origin(station_url);
   if (origin.empty()) return {};
   const std::string keeper = stream_keeper_script(station_url, keyed_script(embedded::keeper_transport_js, keeper_key));
-  std::string guarded(embedded::station_origin_only_js);
-  for (const auto& [placeholder, text] : {std::pair<std::string_view, std::string>{"/*__VELMORA_STATION_ORIGIN__*/", nlohmann::json(origin).dump(-1, ' ', true)},
-                                          std::pair<std::string_view, std::string>{"/*__VELMORA_STATION_SCRIPT__*/", keeper}}) {
-    guarded.replace(guarded.find(placeholder), placeholder.size(), text);
-  }
-  return guarded;
+  const std::string guard = fill_placeholder(embedded::station_origin_only_js, "/*__VELMORA_STATION_ORIGIN__*/",
+                                             nlohmann::json(origin).dump(-1, ' ', true));
+  return fill_placeholder(guard, "/*__VELMORA_STATION_SCRIPT__*/", keeper);
 }
 
 StreamKeeperHost::StreamKeeperHost(std::string keeper_key, std::shared_ptr<DocumentDeliveries> documents)

@@ -10,6 +10,7 @@
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/private_origin_filter.hpp"
+#include "shell/win32/script_placeholder.hpp"
 #include "shell/common/private_origin_reach.hpp"
 #include "shell/win32/wide_text.hpp"
 
@@ -84,11 +85,7 @@ std::wstring header_lines(const AssetResponse& response) {
 const wchar_t* reason_phrase(int status) { return status == 200 ? L"OK" : L"Bad Request"; }
 
 std::wstring top_frame_only(std::string_view script) {
-  constexpr std::string_view placeholder = "/*__VELMORA_TOP_FRAME_SCRIPT__*/";
-  const std::string_view guard = embedded::top_frame_only_js;
-  const std::size_t at = guard.find(placeholder);
-  return utf16(std::string(guard.substr(0, at)) + std::string(script) +
-               std::string(guard.substr(at + placeholder.size())));
+  return utf16(fill_placeholder(embedded::top_frame_only_js, "/*__VELMORA_TOP_FRAME_SCRIPT__*/", script));
 }
 
 // One line, naming nothing of what the page asked for: the address is the page's to choose.

@@ -1029,6 +1029,7 @@ TEST_F(StandInEngine, TheStreamKeepersReportsAreAnsweredToTheirDocumentByTheHost
       {6, "a drop in the next document", station + "next"},
       {7, "the system resumes", station + "next"},         // the next turn was 4 s away
       {8, "the network is back", station + "next"},        // two reports of it, one try
+      {15, "two seconds later", station + "next"},         // a stall check, four seconds on
   };
   for (const auto& each : kCases) {
     SCOPED_TRACE(each.reply);
@@ -1062,8 +1063,8 @@ TEST_F(StandInEngine, TheStreamKeepersReportsAreAnsweredToTheirDocumentByTheHost
   for (const std::int64_t reply : {12, 13, 14}) {
     EXPECT_TRUE(frame_answers(reply).empty()) << reply << ": the bridge's key, a document left, a frame removed";
   }
-  for (const nlohmann::json& posted : events(record, "posted")) {
-    EXPECT_LT(posted["json"].value("velmoraKeeperReply", std::int64_t{0}), 10) << "no frame's answer went to the top";
+  for (const std::int64_t reply : {10, 11, 12, 13, 14}) {
+    EXPECT_TRUE(answer_to(reply).empty()) << reply << ": no frame's answer goes to the top document";
   }
 
   // One line for each drop and recovery, the host alone, and one for each wake-up.

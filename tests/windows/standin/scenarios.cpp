@@ -486,6 +486,12 @@ void play_keeper(View& view) {
       [](View& page) { page.frame_removed("player"); },
       [](View&) { system_resumes(); },
       [](View& page) { page.pause(200); },
+      // A stall check is answered by the host's clock, four seconds on, whatever the page's timers.
+      mark("a stall check"),
+      [](View& page) { page.page_posts(keeper_report(page, 15, "stall-check")); },
+      [](View& page) { page.pause(2000); },
+      mark("two seconds later"),
+      [](View& page) { page.pause(4000); },
       done(),
   });
 }
