@@ -1,5 +1,6 @@
 // The stream keeper's Windows transport, run for real against a recorded message channel: reports
-// go out as keyed text, and the host's answers settle them, each once.
+// go out as keyed text, and the host's answers settle them, each once; and its origin guard, which
+// keeps transport and key out of every other site's frame.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -8,6 +9,7 @@ import vm from 'node:vm';
 const KEY = 'r:6ms]wX0b&Y?e4.z%1N';
 // The transport as the host installs it, with the run's key in place.
 const transportSource = readFileSync(process.env.KEEPER_TRANSPORT_JS, 'utf8').replace('/*__VELMORA_KEY__*/', KEY);
+const guardSource = readFileSync(process.env.STATION_ORIGIN_ONLY_JS, 'utf8');
 
 // A page whose engine records what the transport posts; `answer` hands it a message from the host.
 function load(pageScript = '') {
@@ -97,4 +99,24 @@ test('only a report\'s strings and numbers cross, never the transport\'s own fie
   send({ kind: 'dropped', reason: 'error', host: 'radio.example', nested: { a: 1 }, flag: true, reply: 99,
          velmoraKeeperKey: 'forged' }).catch(() => {});
   assert.deepEqual(read(posted[0]), { reply: 1, kind: 'dropped', reason: 'error', host: 'radio.example' });
+});
+
+test('the transport runs in documents of the station\'s origin alone, top-level or framed', () => {
+  const STATION = 'https://radio.example:8443';
+  const guarded = guardSource.replace('/*__VELMORA_STATION_ORIGIN__*/', JSON.stringify(STATION))
+    .replace('/*__VELMORA_STATION_SCRIPT__*/', `globalThis.send = ${transportSource};`);
+  for (const [origin, runs] of [[STATION, true], ['https://radio.example', false], ['https://elsewhere.example', false],
+                                ['null', false]]) {
+    let touched = 0;
+    const webview = {
+      get postMessage() { touched += 1; return () => {}; },
+      get addEventListener() { touched += 1; return () => {}; },
+    };
+    const page = { chrome: { webview }, location: { origin } };
+    page.window = page;
+    vm.createContext(page);
+    vm.runInContext(guarded, page);
+    assert.equal(typeof page.send === 'function', runs, origin);
+    assert.equal(touched > 0, runs, `${origin}: the engine's channel is touched only where the keeper runs`);
+  }
 });
