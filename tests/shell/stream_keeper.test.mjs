@@ -4,12 +4,14 @@
 // The orders come from two sources, cited at each sequence below:
 //  [spec-end]   HTML, "reaches the end": one task fires "timeupdate", then "pause" (paused set to
 //               true), then "ended" (https://html.spec.whatwg.org/multipage/media.html#reaches-the-end);
-//  [webkit-*]   what WebKitGTK 2.4x fired in this project's end-to-end station runs, recorded per
-//               event with the element's state: a live MP3 plays at readyState 2 (HAVE_CURRENT_DATA)
-//               and networkState 2 (LOADING); a stream that ends cleanly first gets a finite
-//               duration ("durationchange"), sometimes after a "playing" that read duration 0; a
-//               pause through the desktop's media controls fires "pause", then "suspend" and
-//               "canplay" at readyState 4 while the paused element keeps its stream.
+//  [webkit-*]   what WebKitGTK 2.50 fired in this project's end-to-end station runs, recorded per
+//               event with the element's state:
+//               [webkit-play] a live MP3 plays at readyState 2 (HAVE_CURRENT_DATA), networkState 2;
+//               [webkit-end] a stream that ends cleanly first gets a finite duration
+//               ("durationchange"), sometimes after a "playing" that read duration 0;
+//               [webkit-mpris] a pause through the desktop's media controls fires "pause", then
+//               "suspend" and "canplay" at readyState 4: the paused element keeps its stream;
+//               a connection cut under a playing element fires nothing (the stall check finds it).
 // Where the order between the engine's "pause" and its failure event is not documented, both
 // orders are tested.
 import { test } from 'node:test';
@@ -94,17 +96,19 @@ function page() {
                     ['play'], ['playing'], ['waiting', { readyState: 2, networkState: 2 }]]);
     return element;
   };
-  const audio = (src = `${ORIGIN}/stream.mp3`, duration = Infinity) => playing(new HTMLMediaElement(src), duration);
+  const audio = (src = `${ORIGIN}/stream.mp3`, duration = Infinity) =>
+    playing(new HTMLMediaElement(src), duration);
   const drops = () => sent.filter((m) => m.kind === 'dropped').map((m) => m.reason);
   return { audio, sent, drops, answer, context };
 }
 
 // The listener's pause through the desktop's media controls [webkit-mpris]: the element keeps
 // its stream.
-const listenerPause = [['pause', { paused: true }], ['suspend', { readyState: 4, networkState: 1 }], ['canplay']];
+const listenerPause = [['pause', { paused: true }], ['suspend', { readyState: 4, networkState: 1 }],
+  ['canplay']];
 const networkError = { error: { code: 2 }, networkState: 1 };
 
-test('a stream that failed or ended while nobody paused it is a drop, in either order of pause and failure', () => {
+test('a stream that fails or ends unpaused is a drop, whichever of pause and failure comes first', () => {
   const cases = [
     // [webkit-end], [spec-end]: the length learnt first, so "ended" reads true at the pause.
     ['live end, known at the pause', [['durationchange', { duration: 5.2 }],
@@ -113,14 +117,16 @@ test('a stream that failed or ended while nobody paused it is a drop, in either 
     ['live end, not yet known at the pause', [['pause', { paused: true, readyState: 4 }],
       ['ended', { ended: true, duration: 5.2 }]], ['ended']],
     // [webkit-end]: a "playing" that read duration 0 just before the end.
-    ['live end after a playing at duration 0', [['playing', { duration: 0 }], ['durationchange', { duration: 5.2 }],
+    ['live end after a playing at duration 0', [['playing', { duration: 0 }],
+      ['durationchange', { duration: 5.2 }],
       ['pause', { paused: true, ended: true }], ['ended']], ['ended']],
     // Network error: the engine pauses before it reports the error, or after; the paused element
     // has no stream at hand (readyState 2 while it played).
     ['engine pause, then error', [['pause', { paused: true }], ['error', networkError]], ['error']],
     ['error, then engine pause', [['error', networkError], ['pause', { paused: true }]], ['error']],
     ['error while playing, no pause', [['error', networkError]], ['error']],
-    ['the error already set at the pause', [['pause', { paused: true, ...networkError }], ['error']], ['error']],
+    ['the error already set at the pause', [['pause', { paused: true, ...networkError }], ['error']],
+      ['error']],
   ];
   for (const [name, steps, expected] of cases) {
     const { audio, drops } = page();
@@ -135,11 +141,18 @@ test("the listener's pause and the page's own pause are left alone through a fai
     ['media controls, readyState 4 at the pause', (a) => a.engine([['pause', { paused: true, readyState: 4 }],
       ['error', networkError]])],
     ["the page's pause(), then error", (a) => { a.pause(); a.engine([['pause'], ['error', networkError]]); }],
-    ["the page's pause(), then its stream ends", (a) => { a.pause(); a.engine([['pause'], ['ended', { ended: true }]]); }],
-    ['a finite file that ends', (a) => a.engine([['durationchange', { duration: 5.2 }], ['pause', { paused: true }],
+    ["the page's pause(), then its stream ends", (a) => {
+      a.pause();
+      a.engine([['pause'], ['ended', { ended: true }]]);
+    }],
+    ['a finite file that ends', (a) => a.engine([['durationchange', { duration: 5.2 }],
+      ['pause', { paused: true }],
       ['ended', { ended: true }]]), { finite: true }],
     // A page cannot make the keeper act with events of its own.
-    ['synthetic error and ended', (a) => { a.fire('error', { trusted: false }); a.fire('ended', { trusted: false }); }],
+    ['synthetic error and ended', (a) => {
+      a.fire('error', { trusted: false });
+      a.fire('ended', { trusted: false });
+    }],
   ];
   for (const [name, act, options] of cases) {
     const { audio, drops } = page();
@@ -181,7 +194,7 @@ test('a dropped element the page pauses is no longer tried', async () => {
   assert.deepEqual(element.calls, []);
 });
 
-test('a playing stream that makes no progress by the host\'s next check is a drop; a paused one is not', async () => {
+test("a playing stream with no progress by the host's next check is a drop; a paused one is not", async () => {
   const { audio, drops, answer } = page();
   const stalled = audio();
   const paused = audio(`${ORIGIN}/other.mp3`);
