@@ -232,6 +232,9 @@
     on("durationchange", seeLength);
     on("playing", function () {
       seeLength();
+      // The engine may play out what it still holds of a source that failed: until the element
+      // loads again (which clears its error), a dropped stream has not come back.
+      if (record.state === "dropped" && apply(read.error, element, []) !== null) return;
       if (record.state === "dropped") recovered(record);
       setState(record, "playing");
     });

@@ -11,6 +11,8 @@
 //               ("durationchange"), sometimes after a "playing" that read duration 0;
 //               [webkit-mpris] a pause through the desktop's media controls fires "pause", then
 //               "suspend" and "canplay" at readyState 4: the paused element keeps its stream;
+//               played again after its source failed while paused, it fires "play" and "playing"
+//               with the error still set;
 //               a connection cut under a playing element fires nothing (the stall check finds it).
 // Where the order between the engine's "pause" and its failure event is not documented, both
 // orders are tested.
@@ -175,8 +177,10 @@ test('the listener plays again a stream that failed while paused: it is tried, a
   const element = audio();
   element.engine([...listenerPause, ['error', networkError]]);
   assert.deepEqual(drops(), []);
-  element.engine([['play', { paused: false }]]);
+  // [webkit-mpris] the engine plays out what it still held: "playing" with the error still set.
+  element.engine([['play', { paused: false }], ['playing']]);
   assert.deepEqual(drops(), ['error']);
+  assert.equal(sent.filter((m) => m.kind === 'recovered').length, 0);
   await answer('wait');
   assert.deepEqual(element.calls.slice(-2), ['src', 'play']);
   element.engine([['loadstart', { error: null }], ['durationchange', { duration: Infinity }], ['playing']]);
