@@ -283,8 +283,10 @@
     on("ended", function () {
       // The engine pauses an ended stream just before "ended", in the same task; whether "ended"
       // already read true in that "pause" depends on when the engine learnt the stream's length.
-      // So a pause the listener seemed to make, with no other event before this one, was the end's.
-      if (record.state === "paused" && record.last === "pause" && !record.pausedByPage) {
+      // So a pause the listener seemed to make, with nothing between but the new length (in
+      // either order), was the end's.
+      const endsPause = record.last === "pause" || record.last === "durationchange";
+      if (record.state === "paused" && endsPause && !record.pausedByPage) {
         setState(record, "pausing");
       }
       failed(record, record.live ? "ended" : "finished");

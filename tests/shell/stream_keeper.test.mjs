@@ -119,6 +119,8 @@ test('a stream that fails or ends unpaused is a drop, whichever of pause and fai
     ['live end, not yet known at the pause', [['pause', { paused: true, readyState: 4 }],
       ['ended', { ended: true, duration: 5.2 }]], ['ended']],
     // [webkit-end]: a "playing" that read duration 0 just before the end.
+    ['live end, the length learnt between pause and end', [['pause', { paused: true, readyState: 4 }],
+      ['durationchange', { duration: 5.2 }], ['ended', { ended: true }]], ['ended']],
     ['live end after a playing at duration 0', [['playing', { duration: 0 }],
       ['durationchange', { duration: 5.2 }],
       ['pause', { paused: true, ended: true }], ['ended']], ['ended']],
