@@ -106,7 +106,8 @@
   function drop(record, reason) {
     const source = sourceOf(record.element);
     // A MediaSource player feeds its element itself: only the page can bring it back.
-    if (source === "" || source.startsWith("blob:") || dropped.size >= MAX_DROPPED || switchedOff()) {
+    if (source === "" || source.startsWith("blob:") || record.pageReconnects || dropped.size >= MAX_DROPPED ||
+        switchedOff()) {
       setState(record, "idle");
       return;
     }
@@ -121,6 +122,7 @@
 
   function recovered(record) {
     dropped.delete(record);
+    record.justRecovered = true;
     tell({ kind: "recovered", reason: record.reason, host: hostOf(record.source),
            seconds: (now() - record.droppedAt) / 1000 });
   }
@@ -170,14 +172,16 @@
     checking = true;
     const seen = [];
     for (const record of going) {
-      seen.push([record, apply(read.currentTime, record.element, [])]);
+      seen.push([record, apply(read.currentTime, record.element, []), record.justRecovered]);
     }
     send({ kind: "stall-check" }).then(function () {
       checking = false;
-      for (const [record, time] of seen) {
+      for (const [record, time, recoveredBefore] of seen) {
         const element = record.element;
-        if (isGoing(record.state) && !apply(read.paused, element, []) &&
-            apply(read.currentTime, element, []) === time) {
+        if (apply(read.currentTime, element, []) !== time) {
+          // Played on since it came back: a later load is no longer part of that recovery.
+          if (recoveredBefore) record.justRecovered = false;
+        } else if (isGoing(record.state) && !apply(read.paused, element, [])) {
           drop(record, "stalled");
         }
       }
@@ -213,7 +217,8 @@
   function watch(element) {
     if (!(element instanceof HTMLMediaElement) || records.has(element)) return records.get(element);
     const record = { element: element, state: "idle", live: false, pageWillPause: false, pausedByPage: false,
-                     last: "", reason: "", droppedAt: 0, source: "" };
+                     last: "", reason: "", droppedAt: 0, source: "", justRecovered: false,
+                     pageReconnects: false };
     records.set(element, record);
     // Only the engine's own events count: a page's synthetic "pause" or "error" says nothing.
     const on = function (name, handler) {
@@ -295,10 +300,15 @@
   }
 
   // The page acts on an element itself: whatever the keeper held for it, or for an element that
-  // played the same stream, is the page's business now.
-  function pageActs(element) {
+  // played the same stream, is the page's business now. A page that loads an element again while
+  // the keeper brings it back, or before it has played on since, has reconnect logic of its own:
+  // the keeper's tries would only feed that logic more failures, so its drops are the page's.
+  function pageActs(element, loads) {
     if (ownCall) return;
     const record = watch(element);
+    if (record !== undefined && loads && (record.state === "dropped" || record.justRecovered)) {
+      record.pageReconnects = true;
+    }
     const source = sourceOf(element);
     for (const held of dropped) {
       if (held === record || (source !== "" && held.source === source)) {
@@ -310,7 +320,7 @@
 
   // Players that are never put in the document (new Audio(url).play()) are found through play().
   media.play = function play() {
-    pageActs(this);
+    pageActs(this, false);
     return apply(nativePlay, this, arguments);
   };
   // The page's own pause: the "pause" that follows is the page's, not the engine's.
@@ -327,7 +337,7 @@
     return apply(nativePause, this, arguments);
   };
   media.load = function load() {
-    pageActs(this);
+    pageActs(this, true);
     return apply(nativeLoad, this, arguments);
   };
   Object.defineProperty(media, "src", {
@@ -335,7 +345,7 @@
     enumerable: srcProperty.enumerable,
     get: srcProperty.get,
     set: function (value) {
-      pageActs(this);
+      pageActs(this, true);
       apply(srcProperty.set, this, [value]);
     },
   });

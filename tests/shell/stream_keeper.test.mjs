@@ -209,3 +209,58 @@ test("a playing stream with no progress by the host's next check is a drop; a pa
   assert.deepEqual(drops(), ['stalled']);
   assert.equal(stalled.state.paused, false);
 });
+
+test('a page that loads its player again as the keeper brings it back reconnects by itself: its drops are its own',
+  async () => {
+    const cases = [
+      // The page's reconnect comes after the keeper's try brought the stream back...
+      ['after the recovery', async (element, answer) => {
+        await answer('wait');
+        element.engine([['loadstart', { error: null }], ['durationchange', { duration: Infinity }], ['playing']]);
+        element.src = element.src;
+      }],
+      // ...or before the keeper's try.
+      ['before the try', async (element) => { element.src = element.src; }],
+    ];
+    for (const [name, reconnect] of cases) {
+      const { audio, drops, answer } = page();
+      const element = audio();
+      element.engine([['error', networkError]]);
+      await reconnect(element, answer);
+      element.play();
+      element.engine([['loadstart', { error: null }], ['playing']]);
+      element.calls.length = 0;
+      element.engine([['error', networkError]]);
+      await answer('wait');
+      assert.deepEqual(drops(), ['error'], name);
+      assert.deepEqual(element.calls, [], name);
+    }
+  });
+
+test("a listener's play on a dropped player, or a load after the recovered stream played on, leaves the keeper on",
+  async () => {
+    const cases = [
+      ['play on the dropped player', async (element) => {
+        element.play();
+        element.engine([['loadstart', { error: null }], ['playing']]);
+      }],
+      ['a new source once the recovered stream played on', async (element, answer) => {
+        await answer('wait');
+        element.engine([['loadstart', { error: null }], ['durationchange', { duration: Infinity }],
+          ['playing', { currentTime: 0 }]]);
+        await answer('stall-check');
+        element.engine([['timeupdate', { currentTime: 4 }]]);
+        await answer('stall-check');
+        element.src = element.src;
+        element.engine([['loadstart'], ['playing']]);
+      }],
+    ];
+    for (const [name, act] of cases) {
+      const { audio, drops, answer } = page();
+      const element = audio();
+      element.engine([['error', networkError]]);
+      await act(element, answer);
+      element.engine([['error', networkError]]);
+      assert.deepEqual(drops(), ['error', 'error'], name);
+    }
+  });
