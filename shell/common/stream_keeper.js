@@ -105,7 +105,8 @@
 
   function drop(record, reason) {
     const source = sourceOf(record.element);
-    // A MediaSource player feeds its element itself: only the page can bring it back.
+    // A MediaSource player feeds its element itself, and a page that reconnects its player
+    // brings it back itself: only the page can, or does.
     if (source === "" || source.startsWith("blob:") || record.pageReconnects || dropped.size >= MAX_DROPPED ||
         switchedOff()) {
       setState(record, "idle");
