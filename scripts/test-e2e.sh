@@ -7,8 +7,4 @@ cd "$(dirname "$0")/.."
 cmake --preset e2e
 # Only what the end-to-end tests run; the unit tests are built and run by the default preset.
 cmake --build --preset e2e -j2 --target velmora-radio velmora-e2e-xwin
-ctest --preset e2e -E '^e2e[.]stream_keeper'
-# The stream keeper's cases judge a player by the timing of the engine's media events, which a busy
-# machine stretches (two of them are switched off for that reason, tests/e2e/CMakeLists.txt says
-# why); the one that runs gets one more try while that is worked on.
-ctest --preset e2e -R '^e2e[.]stream_keeper' --repeat until-pass:2
+ctest --preset e2e

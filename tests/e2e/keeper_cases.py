@@ -120,8 +120,8 @@ def stream_keeper_listener(ctx):
         pauses = len(run.station.wait_report("pause", 0, count=0))
         mpris(bus, player, "Pause")
         run.station.wait_report("pause", LOAD, count=pauses + 1)
-        # A failure within a second and a half of a pause counts as the pause's cause; a
-        # listener's pause is older than that when the station goes away.
+        # The listener's pause comes a while before the outage, as in life: at the very moment of a
+        # pause the engine has not yet shown whether its stream is still there.
         time.sleep(2)
         paused_at = time.monotonic()
         station_away(run, OUTAGE)
