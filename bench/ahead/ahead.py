@@ -19,7 +19,7 @@ sys.path.insert(0, str(HERE.parent.parent / "tests" / "e2e"))
 sys.path.insert(0, str(HERE.parent / "shell"))
 
 import harness  # noqa: E402
-from bench_shell import cpu_ms, memory_kib, tree  # noqa: E402
+from bench_shell import cpu_by_role, cpu_ms, memory_kib, tree  # noqa: E402
 from station import Station  # noqa: E402
 
 STATION_PORT = 47443      # the test build's station address, and the bare window's argv[1]
@@ -51,8 +51,9 @@ class Relay:
 
     def __init__(self, rtt_ms):
         self.proc = subprocess.Popen([sys.executable, str(HERE / "delay_proxy.py"), str(STATION_PORT),
-                                      str(FAR_STATION_PORT), str(rtt_ms)])
-        time.sleep(0.5)
+                                      str(FAR_STATION_PORT), str(rtt_ms)], stdout=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != "listening":
+            raise RuntimeError("the delaying relay did not start")
 
     def close(self):
         self.proc.terminate()
@@ -122,9 +123,16 @@ def one_round_trip(subject, options):
     run.station.publish("/roundtrip.json", {"count": options.calls})
     try:
         run.start()
+        run.station.wait_report("rt-start", 120)
+        before = cpu_ms(tree(run.proc.pid))
         report = run.station.wait_report("rt", 600)[0]
+        spent = cpu_by_role(run.proc.pid, before, cpu_ms(tree(run.proc.pid)))
         if "error" in report:
             raise RuntimeError(f"{subject.name}: the round-trip page failed: {report['error']}")
+        # Where the time goes: processor time per call in the UI process (the host's side of the
+        # channel and its dispatch) and in the web process (the page's script and its side).
+        calls = options.calls // 50 * 50
+        report.update({f"cpu_{key}_us": spent.get(key, 0) * 1000 / calls for key in ("ui", "web")})
         return report
     finally:
         run.close()
@@ -174,7 +182,7 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0, help="seconds after the audio before memory")
     parser.add_argument("--rtt", type=float, default=100.0, help="the far station's round trip in ms")
     parser.add_argument("--quick", action="store_true",
-                        help="judge a change fast: 3 starts, loopback only, no idle, 2,000 calls once")
+                        help="judge a change fast: 3 starts at each distance, no idle, 2,000 calls once")
     options = parser.parse_args()
     if options.quick:
         options.starts, options.round_trips, options.calls, options.idle = 3, 1, 2000, 0
@@ -191,7 +199,7 @@ def main():
     for subject in subjects:
         one_start(subject, argparse.Namespace(**{**vars(options), "idle": 0}), far=False)
 
-    distances = [("loopback", False)] + ([] if options.quick else [(f"{options.rtt:.0f} ms away", True)])
+    distances = [("loopback", False), (f"{options.rtt:.0f} ms away", True)]
     starts = {label: {s.name: [] for s in subjects} for label, _ in distances}
     for label, far in distances:
         relay = Relay(options.rtt) if far else None
@@ -224,7 +232,9 @@ def main():
     rows = [(f"launch to audio, {label} (ms)", starts[label], "audio playing", "≤ 0.9x" if far else "≤ 1.0x")
             for label, far in distances]
     rows += [("greet round trip, batch median (µs)", trips, "batch_median_us", "≤ 0.9x"),
-             ("greet round trip, batch p95 (µs)", trips, "batch_p95_us", "≤ 0.9x")]
+             ("greet round trip, batch p95 (µs)", trips, "batch_p95_us", "≤ 0.9x"),
+             ("processor time per call, UI process (µs)", trips, "cpu_ui_us", ""),
+             ("processor time per call, web process (µs)", trips, "cpu_web_us", "")]
     if options.idle > 0:
         rows += [("memory after load, summed PSS (MiB)", loop, "pss_mib", "≤ 1.05x"),
                  ("memory after load, summed RSS (MiB)", loop, "rss_mib", "≤ 1.05x"),
