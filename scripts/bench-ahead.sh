@@ -16,7 +16,16 @@ gcc -O2 -Wall -Wextra -Werror -o build/bench-ahead/bare_engine_window bench/ahea
   $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1)
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" build/e2e/CMakeCache.txt; }
-python3 bench/ahead/ahead.py \
-  --program build/e2e/app/velmora-radio \
-  --bare build/bench-ahead/bare_engine_window \
-  --cert "$(cache VELMORA_E2E_CERT)" --key "$(cache VELMORA_E2E_KEY)" "$@"
+command=(python3 bench/ahead/ahead.py
+  --program build/e2e/app/velmora-radio
+  --bare build/bench-ahead/bare_engine_window
+  --cert "$(cache VELMORA_E2E_CERT)" --key "$(cache VELMORA_E2E_KEY)" "$@")
+# A loopback of its own: the station's port is the one every end-to-end run on the machine uses,
+# and another run's station or program on it would be measured as ours.
+for isolate in "unshare -n" "unshare -rn"; do
+  if $isolate true 2>/dev/null; then
+    exec $isolate sh -c 'ip link set lo up && exec "$@"' sh "${command[@]}"
+  fi
+done
+echo "no network namespace here: measuring on the machine's loopback, shared with other runs" >&2
+exec "${command[@]}"

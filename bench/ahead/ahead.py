@@ -19,7 +19,7 @@ sys.path.insert(0, str(HERE.parent.parent / "tests" / "e2e"))
 sys.path.insert(0, str(HERE.parent / "shell"))
 
 import harness  # noqa: E402
-from bench_shell import cpu_by_role, cpu_ms, memory_kib, tree  # noqa: E402
+from bench_shell import cpu_ms, memory_kib, timed_calls, tree  # noqa: E402
 from station import Station  # noqa: E402
 
 STATION_PORT = 47443      # the test build's station address, and the bare window's argv[1]
@@ -122,13 +122,7 @@ def one_round_trip(subject, options):
     run = open_run(subject, options, "roundtrip.html")
     run.station.publish("/roundtrip.json", {"count": options.calls})
     try:
-        run.start()
-        run.station.wait_report("rt-start", 120)
-        before = cpu_ms(tree(run.proc.pid))
-        report = run.station.wait_report("rt", 600)[0]
-        spent = cpu_by_role(run.proc.pid, before, cpu_ms(tree(run.proc.pid)))
-        if "error" in report:
-            raise RuntimeError(f"{subject.name}: the round-trip page failed: {report['error']}")
+        report, spent = timed_calls(run, subject.name, "rt-start", "rt")
         # Where the time goes: processor time per call in the UI process (the host's side of the
         # channel and its dispatch) and in the web process (the page's script and its side).
         calls = options.calls // 50 * 50
