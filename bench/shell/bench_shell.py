@@ -131,17 +131,24 @@ def measure_start(subject, options):
         run.close()
 
 
+def timed_calls(run, name, started, finished):
+    """Starts the program on a round-trip page; returns the page's final report and the processor
+    time per role spent between its `started` and `finished` reports."""
+    run.start()
+    run.station.wait_report(started, 120)
+    before = cpu_ms(tree(run.proc.pid))
+    report = run.station.wait_report(finished, 600)[0]
+    spent = cpu_by_role(run.proc.pid, before, cpu_ms(tree(run.proc.pid)))
+    if "error" in report:
+        raise RuntimeError(f"{name}: the round-trip page failed: {report['error']}")
+    return report, spent
+
+
 def measure_round_trip(subject, options):
     run = start_run(subject, options, "roundtrip.html", headers=ISOLATED)
     run.station.publish("/roundtrip.json", {"count": options.calls})
     try:
-        run.start()
-        run.station.wait_report("roundtrip-start", 120)
-        before = cpu_ms(tree(run.proc.pid))
-        report = run.station.wait_report("roundtrip", 600)[0]
-        spent = cpu_by_role(run.proc.pid, before, cpu_ms(tree(run.proc.pid)))
-        if "error" in report:
-            raise RuntimeError(f"{subject.name}: the round-trip page failed: {report['error']}")
+        report, spent = timed_calls(run, subject.name, "roundtrip-start", "roundtrip")
         times = sorted(report["timesMs"])
         per_call = {f"cpu_{key}_us_per_call": spent.get(key, 0) * 1000 / report["count"]
                     for key in ("ui", "web", "network")}

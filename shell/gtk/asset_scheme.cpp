@@ -3,7 +3,9 @@
 
 #include "frontend/asset_serving.hpp"
 #include "shell/common/private_origin_reach.hpp"
+#include "shell/common/station_preconnect.hpp"
 #include "shell/gtk/scheme_response.hpp"
+#include "velmora/station.hpp"
 
 namespace velmora {
 
@@ -17,7 +19,10 @@ void answer_private_origin_request(WebKitURISchemeRequest* request, gpointer sto
     return;
   }
   answer_asset_request(*static_cast<const AssetStore*>(store), address, kPrivateOriginValue,
-                       [request](const AssetResponse& response) { finish_scheme_request(request, response); });
+                       [request](AssetResponse response) {
+                         add_station_preconnect(response, kStationUrl);
+                         finish_scheme_request(request, response);
+                       });
 }
 
 }  // namespace velmora

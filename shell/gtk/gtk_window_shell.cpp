@@ -20,6 +20,7 @@
 #include "shell/gtk/web_context.hpp"
 #include "shell/gtk/web_extension_folder.hpp"
 #include "shell/gtk/web_view.hpp"
+#include "velmora/station.hpp"
 
 #include <unistd.h>
 
@@ -145,6 +146,9 @@ RunOutcome GtkWindowShell::run_impl() {
 
 void GtkWindowShell::create_windows() {
   try {
+    // The engine's network process starts, and looks up the station, while the window is built.
+    // https://webkitgtk.org/reference/webkit2gtk/stable/method.WebContext.prefetch_dns.html
+    webkit_web_context_prefetch_dns(web_context(), std::string(kStationHost).c_str());
     for (const WindowConfig& entry : context_.config.app.windows) {
       create_window_with_web_view(entry);
     }

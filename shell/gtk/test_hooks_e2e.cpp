@@ -41,8 +41,18 @@ void print_page(GObject* view, GAsyncResult* result, gpointer) {
   std::fflush(stderr);
 }
 
+// With VELMORA_E2E_PHASES set, "phase NAME EPOCH_MS" for each step of the start that only the
+// process itself sees, in the same form as the bare engine window of bench/ahead prints them.
+void print_phase(const char* name) {
+  if (g_getenv("VELMORA_E2E_PHASES") == nullptr) return;
+  std::fprintf(stderr, "phase %s %.1f\n", name, static_cast<double>(g_get_real_time()) / 1000.0);
+  std::fflush(stderr);
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event == WEBKIT_LOAD_COMMITTED) print_phase("committed");
   if (event == WEBKIT_LOAD_FINISHED) {
+    print_phase("finished");
     webkit_web_view_evaluate_javascript(view, kDescribePage, -1, nullptr, nullptr, nullptr,
                                         print_page, nullptr);
   }
@@ -65,6 +75,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 }  // namespace
 
 void watch_pages_for_tests(WebKitWebView* view) {
+  print_phase("view");
+  g_signal_connect(view, "map", G_CALLBACK(+[](GtkWidget*, gpointer) { print_phase("mapped"); }), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }

@@ -12,7 +12,9 @@
 #include "shell/win32/private_origin_filter.hpp"
 #include "shell/win32/script_placeholder.hpp"
 #include "shell/common/private_origin_reach.hpp"
+#include "shell/common/station_preconnect.hpp"
 #include "shell/win32/wide_text.hpp"
+#include "velmora/station.hpp"
 
 #include <shlwapi.h>
 
@@ -345,7 +347,8 @@ HRESULT WebView::serve_private_origin(ICoreWebView2WebResourceRequestedEventArgs
     return S_OK;
   }
 
-  answer_asset_request(setup_.assets, uri, kPrivateOriginValue, [&](const AssetResponse& response) {
+  answer_asset_request(setup_.assets, uri, kPrivateOriginValue, [&](AssetResponse response) {
+    add_station_preconnect(response, kStationUrl);
     ComPtr<IStream> body;
     body.Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>(response.body.data()),
                                   static_cast<UINT>(response.body.size())));

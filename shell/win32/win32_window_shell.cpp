@@ -121,7 +121,10 @@ RunOutcome Win32WindowShell::run_impl() {
   // GetMessage blocks until something happens: an idle window costs no processor time.
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (message.hwnd == nullptr && message.message == kFirstTurn) {
+      // The engine's environment is made in the background (its browser process starts) while
+      // the windows are built beside it, hidden; they appear with their web views once it is ready.
       start_engine();
+      if (!failed_) build_windows();
       continue;
     }
     TranslateMessage(&message);
@@ -130,13 +133,18 @@ RunOutcome Win32WindowShell::run_impl() {
   return outcome_;
 }
 
-void Win32WindowShell::create_windows() {
+void Win32WindowShell::build_windows() {
+  if (!windows_.empty()) return;  // built already: the environment may come before the first turn ends
   try {
     for (const WindowConfig& entry : context_.config.app.windows) create_window(entry);
   } catch (const std::exception& failure) {
     fail(failure.what());
-    return;
   }
+}
+
+void Win32WindowShell::create_windows() {
+  build_windows();
+  if (failed_) return;
   for (Window& window : windows_) {
     if (window.closed) continue;
     window.native->show();

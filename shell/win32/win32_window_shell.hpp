@@ -49,6 +49,9 @@ class Win32WindowShell final : public WindowShell {
   // without the engine never sees a window; then every window of the configuration with its
   // web view.
   void start_engine();
+  // The native windows of the configuration, hidden, once; a failure ends the run.
+  void build_windows();
+  // The environment is ready: the windows (built hidden meanwhile) appear with their web views.
   void create_windows();
   void create_window(const WindowConfig& entry);
   void create_web_view(Window& window, std::string address);

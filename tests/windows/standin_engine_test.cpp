@@ -21,6 +21,7 @@ namespace velmora {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr wchar_t kTitle[] = L"Радио «Велмора»";
 
@@ -278,8 +279,11 @@ TEST_F(StandInEngine, ThePrivateOriginIsServedFromTheStoreAndNothingElseIs) {
   EXPECT_EQ(page["status"], 200);
   EXPECT_EQ(page["reason"], "OK");
   EXPECT_EQ(page["body"], store.get("/index.html").value());
-  EXPECT_EQ(page["headers"], "Access-Control-Allow-Origin: http://velmora.localhost\r\nContent-Type: text/html");
+  // The start page alone also carries the hint that has the engine connect to the station early.
+  EXPECT_EQ(page["headers"], "Access-Control-Allow-Origin: http://velmora.localhost\r\nContent-Type: text/html\r\n"
+                             "Link: <" + std::string(kStationUrl) + ">; rel=preconnect");
   const nlohmann::json& script = responses[1]["response"];
+  EXPECT_THAT(script["headers"].get<std::string>(), Not(HasSubstr("Link:")));
   EXPECT_EQ(script["body"], store.get("/assets/index-DdG3jFR9.js").value()) << "the query is ignored";
   EXPECT_THAT(script["headers"].get<std::string>(), HasSubstr("Content-Type: text/javascript"));
   EXPECT_EQ(events(record, "unfiltered").at(0)["uri"], "https://elsewhere.example/index.html");
