@@ -12,7 +12,7 @@ namespace velmora {
 // engine reads the header on that response and opens the station's connection (DNS, TCP, TLS)
 // meanwhile, so the navigation finds it ready. Scripts, styles, images and failures are left as
 // they are. `station_url` is the compiled-in https address, never page input.
-// https://html.spec.whatwg.org/multipage/links.html#link-type-preconnect
+// The preconnect link type: HTML, "Link types", "preconnect".
 void add_station_preconnect(AssetResponse& response, std::string_view station_url);
 
 }  // namespace velmora

@@ -38,7 +38,7 @@
   const MAX_DROPPED = 16;
   const MAX_GOING = 64;
   const MAX_KEPT = MAX_GOING + MAX_DROPPED;
-  // https://html.spec.whatwg.org/multipage/media.html#dom-media-readystate
+  // The values of HTMLMediaElement.readyState and networkState, as the HTML standard numbers them.
   const HAVE_FUTURE_DATA = 3;
   const NETWORK_LOADING = 2;
   const NETWORK_NO_SOURCE = 3;

@@ -2,8 +2,8 @@
 // the engine's events in the orders the engine fires them.
 //
 // The orders come from two sources, cited at each sequence below:
-//  [spec-end]   HTML, "reaches the end": one task fires "timeupdate", then "pause" (paused set to
-//               true), then "ended" (https://html.spec.whatwg.org/multipage/media.html#reaches-the-end);
+//  [html-end]   HTML, "reaches the end": one task fires "timeupdate", then "pause" (paused set to
+//               true), then "ended" (the HTML standard's media element steps);
 //  [webkit-*]   what WebKitGTK 2.50 fired in this project's end-to-end station runs, recorded per
 //               event with the element's state:
 //               [webkit-play] a live MP3 plays at readyState 2 (HAVE_CURRENT_DATA), networkState 2;
@@ -112,10 +112,10 @@ const networkError = { error: { code: 2 }, networkState: 1 };
 
 test('a stream that fails or ends unpaused is a drop, whichever of pause and failure comes first', () => {
   const cases = [
-    // [webkit-end], [spec-end]: the length learnt first, so "ended" reads true at the pause.
+    // [webkit-end], [html-end]: the length learnt first, so "ended" reads true at the pause.
     ['live end, known at the pause', [['durationchange', { duration: 5.2 }],
       ['pause', { paused: true, ended: true, readyState: 4 }], ['ended']], ['ended']],
-    // [spec-end] read before the engine knows the length: "ended" still false at the pause.
+    // [html-end] read before the engine knows the length: "ended" still false at the pause.
     ['live end, not yet known at the pause', [['pause', { paused: true, readyState: 4 }],
       ['ended', { ended: true, duration: 5.2 }]], ['ended']],
     // [webkit-end]: a "playing" that read duration 0 just before the end.
