@@ -212,6 +212,10 @@ class _Server(http.server.ThreadingHTTPServer):
 
     def finish_request(self, request, client_address):
         self.connections += 1
+        # Answers leave in two writes (the headers, then the body). With Nagle's algorithm on, the
+        # body waits for the client's delayed acknowledgement of the headers, up to 40 ms on Linux,
+        # a stall that web servers turn off (tcp(7), TCP_NODELAY) and that would be timed as ours.
+        request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         # The handshake happens here, on the connection's own thread, so a stalled client cannot
         # hold up the accept loop.
         if self.tls:
