@@ -1,7 +1,7 @@
 // The start-up operation, step by step: registrations, the application context, build, run.
 #include "app/startup.hpp"
 
-#include "app/app_context.hpp"
+#include "shell/app_context.hpp"
 #include "app/fatal_error.hpp"
 #include "bridge/acl/capability.hpp"
 #include "bridge/acl/permission_vocabulary.hpp"

@@ -1,5 +1,5 @@
 // The values of the compiled-in configuration record.
-#include "app/config/app_config.hpp"
+#include "config/app_config.hpp"
 
 namespace velmora {
 namespace {

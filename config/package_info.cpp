@@ -1,5 +1,5 @@
 // Derives the package information record from the configuration record.
-#include "app/config/package_info.hpp"
+#include "config/package_info.hpp"
 
 namespace velmora {
 

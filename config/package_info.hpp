@@ -1,8 +1,8 @@
 // What the application says about itself to the shell's modules: name, version, authors.
 #pragma once
 
-#include "app/config/app_config.hpp"
-#include "app/config/version_number.hpp"
+#include "config/app_config.hpp"
+#include "config/version_number.hpp"
 
 #include <string>
 #include <variant>

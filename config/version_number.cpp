@@ -1,5 +1,5 @@
 // Strict semantic-version parsing: no leading zeros, no empty identifiers, no stray characters.
-#include "app/config/version_number.hpp"
+#include "config/version_number.hpp"
 
 #include <charconv>
 #include <limits>

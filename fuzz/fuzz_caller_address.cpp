@@ -4,7 +4,7 @@
 #include "bridge/acl/origin_classifier.hpp"
 #include "bridge/acl/url.hpp"
 #include "bridge/acl/url_pattern.hpp"
-#include "shell/common/caller_address.hpp"
+#include "bridge/transport/caller_address.hpp"
 
 #include <cstdint>
 #include <cstdlib>

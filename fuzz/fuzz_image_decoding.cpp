@@ -2,7 +2,7 @@
 // run's memory and time limits are tight (scripts/fuzz.sh), so that a small file that inflates to
 // far more than its picture needs, or keeps the decoder busy, counts as a finding.
 #include "bridge/dispatch/command_failure.hpp"
-#include "shell/modules/image/image_decoding.hpp"
+#include "modules/image/image_decoding.hpp"
 
 #include <cstdint>
 #include <cstdlib>

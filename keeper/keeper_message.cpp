@@ -1,5 +1,5 @@
 // Reading the stream keeper's messages strictly: a page can send anything to the keeper's handler.
-#include "shell/common/keeper_message.hpp"
+#include "keeper/keeper_message.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,9 @@
 // Assembling the stream keeper's page script from the embedded .js files.
-#include "shell/common/stream_keeper_script.hpp"
+#include "keeper/stream_keeper_script.hpp"
 
 #include "bridge/acl/url.hpp"
-#include "shell/common/stream_keeper_js.hpp"
+#include "bridge/acl/web_origin.hpp"
+#include "keeper/stream_keeper_js.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -11,15 +12,7 @@
 namespace velmora {
 
 std::string station_origin(std::string_view station_url) {
-  const std::optional<Url> url = parse_url(station_url);
-  if (!url || !url->host) {
-    return {};
-  }
-  std::string origin = url->scheme + "://" + *url->host;
-  if (url->port) {
-    origin.append(":").append(url->port_text());
-  }
-  return origin;
+  return serialized_origin(station_url).value_or("");
 }
 
 std::string station_address_pattern(std::string_view station_url) {

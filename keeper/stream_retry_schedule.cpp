@@ -1,5 +1,5 @@
 // The stream keeper's retry schedule: every 4-5 s for two minutes, then doubling up to 15-30 s.
-#include "shell/common/stream_retry_schedule.hpp"
+#include "keeper/stream_retry_schedule.hpp"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Reading the power reports of Windows and logind as wake-ups.
-#include "shell/common/system_wake.hpp"
+#include "keeper/system_wake.hpp"
 
 namespace velmora {
 namespace {

@@ -1,5 +1,5 @@
 // The helper thread's queue.
-#include "shell/modules/background_worker.hpp"
+#include "modules/background_worker.hpp"
 
 #include <utility>
 

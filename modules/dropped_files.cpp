@@ -1,5 +1,5 @@
 // Remembers dropped paths for the rest of the run.
-#include "shell/modules/dropped_files.hpp"
+#include "modules/dropped_files.hpp"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // Following each web view's documents and telling the modules when one goes.
-#include "shell/modules/page_documents.hpp"
+#include "modules/page_documents.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
 

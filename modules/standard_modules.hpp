@@ -1,15 +1,16 @@
 // The window shell's standard modules, registered while the application is built.
 #pragma once
 
-#include "app/app_context.hpp"
 #include "bridge/dispatch/module_registry.hpp"
-#include "shell/modules/background_worker.hpp"
-#include "shell/modules/dropped_files.hpp"
-#include "shell/modules/event/event_router.hpp"
-#include "shell/modules/page_documents.hpp"
-#include "shell/modules/window/window_host.hpp"
+#include "config/package_info.hpp"
+#include "modules/background_worker.hpp"
+#include "modules/dropped_files.hpp"
+#include "modules/event/event_router.hpp"
+#include "modules/page_documents.hpp"
+#include "modules/window/window_host.hpp"
 
 #include <memory>
+#include <string>
 
 namespace velmora {
 
@@ -28,8 +29,10 @@ struct StandardModuleHosts {
 
 // The standard modules in their fixed order (paths, events, windows, web views, application,
 // resources, images, menus; no tray module), then the application's own modules (the opener
-// "shell") beside them. Throws std::invalid_argument when a host is missing.
-[[nodiscard]] ModuleRegistry register_shell_modules(const AppContext& context, const StandardModuleHosts& hosts,
-                                                    ModuleRegistry app_modules);
+// "shell") beside them. The modules read two facts of the application: its identifier (the path
+// module's folders) and its package information (the app module). Throws std::invalid_argument
+// when a host is missing.
+[[nodiscard]] ModuleRegistry register_shell_modules(const std::string& identifier, const PackageInfo& package_info,
+                                                    const StandardModuleHosts& hosts, ModuleRegistry app_modules);
 
 }  // namespace velmora

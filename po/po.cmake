@@ -15,7 +15,7 @@ foreach(_language IN LISTS _velmora_languages)
 endforeach()
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELMORA_LINGUAS}")
 
-# The same list for the program's choice of language (shell/common/listener_language.cpp).
+# The same list for the program's choice of language (shell/policy/listener_language.cpp).
 set(VELMORA_TRANSLATED_LANGUAGES_DIR "${PROJECT_BINARY_DIR}/generated")
 list(TRANSFORM _velmora_languages STRIP)
 list(LENGTH _velmora_languages _count)

@@ -1,8 +1,8 @@
 // The compiled-in, immutable bundle that start-up assembles and hands to the window shell.
 #pragma once
 
-#include "app/config/app_config.hpp"
-#include "app/config/package_info.hpp"
+#include "config/app_config.hpp"
+#include "config/package_info.hpp"
 #include "bridge/acl/permission_table.hpp"
 #include "frontend/asset_store.hpp"
 #include "resources/window_icon.hpp"

@@ -1,5 +1,5 @@
 // The user's languages as the system lists them, most wanted first: each backend reads its own
-// system's list (shell/gtk, shell/win32), and shell/common/listener_language.hpp chooses from it.
+// system's list (shell/gtk, shell/win32), and shell/policy/listener_language.hpp chooses from it.
 #pragma once
 
 #include <string>

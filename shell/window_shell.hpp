@@ -1,7 +1,7 @@
 // The window shell: the platform layer (event loop, windows, web views) that each backend fills in.
 #pragma once
 
-#include "app/app_context.hpp"
+#include "shell/app_context.hpp"
 #include "shell/app_registrations.hpp"
 
 #include <memory>

@@ -1,5 +1,5 @@
 // Base64 encoding and strict decoding, four characters for every three bytes.
-#include "shell/common/base64.hpp"
+#include "bridge/transport/base64.hpp"
 
 #include <array>
 #include <cstdint>

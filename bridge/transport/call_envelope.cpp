@@ -1,9 +1,9 @@
 // Opening a call: the key, then the limits, then the JSON, each before the next is looked at.
-#include "shell/common/call_envelope.hpp"
+#include "bridge/transport/call_envelope.hpp"
 
 #include "bridge/dispatch/text_excerpt.hpp"
 #include "bridge/key/invoke_key.hpp"
-#include "shell/common/json_depth.hpp"
+#include "bridge/transport/json_depth.hpp"
 
 #include <utility>
 

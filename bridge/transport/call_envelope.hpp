@@ -2,7 +2,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_call.hpp"
-#include "shell/common/call_limits.hpp"
+#include "bridge/transport/call_limits.hpp"
 
 #include <cstddef>
 #include <cstdint>

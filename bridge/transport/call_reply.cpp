@@ -1,5 +1,5 @@
 // Encoding a reply: JSON text for values, the bytes themselves for a bytes success.
-#include "shell/common/call_reply.hpp"
+#include "bridge/transport/call_reply.hpp"
 
 #include <variant>
 

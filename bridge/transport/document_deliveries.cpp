@@ -1,5 +1,5 @@
 // Work for a document: now, after the navigation under way, or never.
-#include "shell/common/document_deliveries.hpp"
+#include "bridge/transport/document_deliveries.hpp"
 
 #include <algorithm>
 #include <cstdio>

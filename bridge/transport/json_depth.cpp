@@ -1,5 +1,5 @@
 // One pass over the text, tracking strings and their escapes, counting open brackets.
-#include "shell/common/json_depth.hpp"
+#include "bridge/transport/json_depth.hpp"
 
 namespace velmora {
 

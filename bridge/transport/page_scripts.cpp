@@ -1,5 +1,5 @@
 // Assembling the document-start scripts from the embedded .js files.
-#include "shell/common/page_scripts.hpp"
+#include "bridge/transport/page_scripts.hpp"
 
 #include "bridge/page/bridge_js.hpp"
 #include "bridge/page/global_api_js.hpp"

@@ -1,5 +1,5 @@
 // A page script's text argument as a JSON string literal.
-#include "shell/common/script_call.hpp"
+#include "bridge/transport/script_call.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 // Reading a web message's framing into a call envelope, and framing a reply.
-#include "shell/common/web_message_envelope.hpp"
+#include "bridge/transport/web_message_envelope.hpp"
 
 #include "bridge/key/invoke_key.hpp"
-#include "shell/common/base64.hpp"
-#include "shell/common/call_reply.hpp"
+#include "bridge/transport/base64.hpp"
+#include "bridge/transport/call_reply.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "bridge/dispatch/responder.hpp"
-#include "shell/common/base64.hpp"
-#include "shell/common/call_envelope.hpp"
+#include "bridge/transport/base64.hpp"
+#include "bridge/transport/call_envelope.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The application module's three queries; they take no arguments and cannot fail.
-#include "shell/modules/app/app_module.hpp"
+#include "modules/app/app_module.hpp"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 // The application module, "app": the program's name and version, and the window shell's version.
 #pragma once
 
-#include "app/config/package_info.hpp"
+#include "config/package_info.hpp"
 #include "bridge/dispatch/command_module.hpp"
 
 #include <string>

@@ -1,5 +1,5 @@
 // Reading a drop script's report of a drag.
-#include "shell/modules/event/drag_report.hpp"
+#include "modules/event/drag_report.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 // backend takes from the engine itself).
 #pragma once
 
-#include "shell/modules/physical_pixels.hpp"
+#include "modules/physical_pixels.hpp"
 
 #include <cstddef>
 #include <optional>

@@ -1,10 +1,10 @@
 // The event module's commands: argument reading and the name rule in front of the router.
-#include "shell/modules/event/event_module.hpp"
+#include "modules/event/event_module.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
 #include "bridge/dispatch/read_argument.hpp"
-#include "shell/modules/event/event_name.hpp"
-#include "shell/modules/event/event_listeners_js.hpp"
+#include "modules/event/event_name.hpp"
+#include "modules/event/event_listeners_js.hpp"
 
 #include <stdexcept>
 #include <string>

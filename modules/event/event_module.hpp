@@ -2,7 +2,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_module.hpp"
-#include "shell/modules/event/event_router.hpp"
+#include "modules/event/event_router.hpp"
 
 #include <memory>
 #include <string_view>

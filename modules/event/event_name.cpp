@@ -1,5 +1,5 @@
 // The event name rule; ASCII only, so no locale decides what a letter is.
-#include "shell/modules/event/event_name.hpp"
+#include "modules/event/event_name.hpp"
 
 #include <algorithm>
 

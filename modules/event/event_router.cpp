@@ -1,5 +1,5 @@
 // The listener list and delivery by event name and target label.
-#include "shell/modules/event/event_router.hpp"
+#include "modules/event/event_router.hpp"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 // Who listens to which event, and handing emitted events to the pages that listen.
 #pragma once
 
-#include "shell/modules/event/event_sink.hpp"
-#include "shell/modules/page_documents.hpp"
+#include "modules/event/event_sink.hpp"
+#include "modules/page_documents.hpp"
 
 #include <nlohmann/json.hpp>
 

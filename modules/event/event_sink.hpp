@@ -1,7 +1,7 @@
 // What the "event" module needs from a window shell backend: a way to hand one event to a page.
 #pragma once
 
-#include "shell/modules/page_documents.hpp"
+#include "modules/page_documents.hpp"
 
 #include <string_view>
 

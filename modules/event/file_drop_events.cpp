@@ -1,7 +1,7 @@
 // Turning a drag over a window into the drag-and-drop events of its pages.
-#include "shell/modules/event/file_drop_events.hpp"
+#include "modules/event/file_drop_events.hpp"
 
-#include "shell/modules/window/window_json.hpp"
+#include "modules/window/window_json.hpp"
 
 #include <stdexcept>
 #include <utility>

@@ -1,9 +1,9 @@
 // Files dragged onto a window from other programs, told to that window's pages as events.
 #pragma once
 
-#include "shell/modules/dropped_files.hpp"
-#include "shell/modules/event/event_router.hpp"
-#include "shell/modules/physical_pixels.hpp"
+#include "modules/dropped_files.hpp"
+#include "modules/event/event_router.hpp"
+#include "modules/physical_pixels.hpp"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 // A picture the host holds for a page under a resource id.
 #pragma once
 
-#include "shell/modules/image/image_bounds.hpp"
-#include "shell/modules/resources/resource_table.hpp"
+#include "modules/image/image_bounds.hpp"
+#include "modules/resources/resource_table.hpp"
 
 namespace velmora {
 

@@ -1,10 +1,10 @@
 // Picks the icon file's largest image and decodes it; the bitmap form is read here, PNG by libpng.
-#include "shell/modules/image/icon_decoding.hpp"
+#include "modules/image/icon_decoding.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
 #include "resources/icon_file.hpp"
 #include "resources/little_endian.hpp"
-#include "shell/modules/image/png_decoding.hpp"
+#include "modules/image/png_decoding.hpp"
 
 #include <algorithm>
 #include <stdexcept>

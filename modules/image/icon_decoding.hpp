@@ -2,7 +2,7 @@
 // PNG or as a bitmap with its mask.
 #pragma once
 
-#include "shell/modules/image/image_bounds.hpp"
+#include "modules/image/image_bounds.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,5 +1,5 @@
 // The one check of a picture's size, for pictures made from bytes and decoded alike.
-#include "shell/modules/image/image_bounds.hpp"
+#include "modules/image/image_bounds.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
 

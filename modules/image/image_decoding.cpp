@@ -1,9 +1,9 @@
 // Chooses the decoder by signature, after the input's size is checked.
-#include "shell/modules/image/image_decoding.hpp"
+#include "modules/image/image_decoding.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
-#include "shell/modules/image/icon_decoding.hpp"
-#include "shell/modules/image/png_decoding.hpp"
+#include "modules/image/icon_decoding.hpp"
+#include "modules/image/png_decoding.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Encoded images to RGBA: PNG and ICO, told apart by their first bytes.
 #pragma once
 
-#include "shell/modules/image/image_bounds.hpp"
+#include "modules/image/image_bounds.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,10 +1,10 @@
 // The image module's five commands; the two that decode do so on a helper thread.
-#include "shell/modules/image/image_module.hpp"
+#include "modules/image/image_module.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
 #include "bridge/dispatch/read_argument.hpp"
-#include "shell/modules/image/image_decoding.hpp"
-#include "shell/modules/resources/resources_module.hpp"
+#include "modules/image/image_decoding.hpp"
+#include "modules/resources/resources_module.hpp"
 
 #include <algorithm>
 #include <array>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "bridge/dispatch/command_module.hpp"
-#include "shell/modules/background_worker.hpp"
-#include "shell/modules/dropped_files.hpp"
-#include "shell/modules/image/held_image.hpp"
-#include "shell/modules/page_documents.hpp"
-#include "shell/modules/resources/resource_table.hpp"
+#include "modules/background_worker.hpp"
+#include "modules/dropped_files.hpp"
+#include "modules/image/held_image.hpp"
+#include "modules/page_documents.hpp"
+#include "modules/resources/resource_table.hpp"
 
 #include <functional>
 #include <memory>

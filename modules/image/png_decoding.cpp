@@ -4,10 +4,10 @@
 // before libpng reads it (libpng would inflate all of it once the last row is in). libpng reports errors by longjmp, which
 // would skip C++ destructors: the jump lands in run_decoder, whose frame holds no C++ object, and
 // the record that owns libpng's state belongs to the caller.
-#include "shell/modules/image/png_decoding.hpp"
+#include "modules/image/png_decoding.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
-#include "shell/modules/image/png_image_data.hpp"
+#include "modules/image/png_image_data.hpp"
 
 #include <png.h>
 

@@ -1,7 +1,7 @@
 // PNG files decoded to RGBA within the image bounds, through libpng.
 #pragma once
 
-#include "shell/modules/image/image_bounds.hpp"
+#include "modules/image/image_bounds.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,5 +1,5 @@
 // Walks the file's chunks and inflates the image data into a small scratch buffer, counting.
-#include "shell/modules/image/png_image_data.hpp"
+#include "modules/image/png_image_data.hpp"
 
 #include <zlib.h>
 

@@ -1,5 +1,5 @@
 // The path module's commands: each reads its arguments, applies one rule and answers with text.
-#include "shell/modules/path/path_module.hpp"
+#include "modules/path/path_module.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
 #include "bridge/dispatch/read_argument.hpp"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_module.hpp"
-#include "shell/modules/path/standard_folders.hpp"
+#include "modules/path/standard_folders.hpp"
 
 #include <string>
 

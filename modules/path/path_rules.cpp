@@ -1,5 +1,5 @@
 // The path rules: a path is a root (possibly empty) and segments; each rule works on that split.
-#include "shell/modules/path/path_rules.hpp"
+#include "modules/path/path_rules.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // them: one small file per operating system, replaced by a table in tests.
 #pragma once
 
-#include "shell/modules/path/path_rules.hpp"
+#include "modules/path/path_rules.hpp"
 
 #include <array>
 #include <functional>

@@ -1,7 +1,7 @@
 // The standard folders on Linux, as the XDG base-directory and user-directory conventions name
 // them; GLib reads the environment and ~/.config/user-dirs.dirs by those rules:
 // https://docs.gtk.org/glib/func.get_user_special_dir.html
-#include "shell/modules/path/standard_folders.hpp"
+#include "modules/path/standard_folders.hpp"
 
 #include <glib.h>
 

@@ -1,6 +1,6 @@
 // The standard folders on Windows: the known folders of the shell, and the temporary folder.
 // https://learn.microsoft.com/en-us/windows/win32/shell/knownfolderid
-#include "shell/modules/path/standard_folders.hpp"
+#include "modules/path/standard_folders.hpp"
 
 #include "platform/windows/known_folder.hpp"
 

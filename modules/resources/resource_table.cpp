@@ -1,5 +1,5 @@
 // Resource ids, their owners and the per-page memory budget.
-#include "shell/modules/resources/resource_table.hpp"
+#include "modules/resources/resource_table.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
 

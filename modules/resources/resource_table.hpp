@@ -4,7 +4,7 @@
 // document goes. The memory budget is the page's: its documents, frames' included, share it.
 #pragma once
 
-#include "shell/modules/page_documents.hpp"
+#include "modules/page_documents.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // "close": the one command of the resources module.
-#include "shell/modules/resources/resources_module.hpp"
+#include "modules/resources/resources_module.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
 #include "bridge/dispatch/read_argument.hpp"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_module.hpp"
-#include "shell/modules/resources/resource_table.hpp"
+#include "modules/resources/resource_table.hpp"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // Monitor lookups over the list a backend reports.
-#include "shell/modules/window/monitor_lookup.hpp"
+#include "modules/window/monitor_lookup.hpp"
 
 #include <algorithm>
 

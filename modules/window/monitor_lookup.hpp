@@ -1,7 +1,7 @@
 // Finding monitors in the desktop's list: the primary one, the one under a point.
 #pragma once
 
-#include "shell/modules/window/window_host.hpp"
+#include "modules/window/window_host.hpp"
 
 #include <optional>
 #include <span>

@@ -3,7 +3,7 @@
 // more; the module turns it into command answers.
 #pragma once
 
-#include "shell/modules/physical_pixels.hpp"
+#include "modules/physical_pixels.hpp"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // Writing window positions, sizes and monitors as the JSON pages receive.
-#include "shell/modules/window/window_json.hpp"
+#include "modules/window/window_json.hpp"
 
 namespace velmora {
 

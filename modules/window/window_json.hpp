@@ -1,7 +1,7 @@
 // The JSON shapes of the window module's answers, shared by every command that returns them.
 #pragma once
 
-#include "shell/modules/window/window_host.hpp"
+#include "modules/window/window_host.hpp"
 
 #include <nlohmann/json.hpp>
 

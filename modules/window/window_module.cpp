@@ -1,11 +1,11 @@
 // The window module's commands: read the arguments, ask the backend, answer in the module's JSON.
-#include "shell/modules/window/window_module.hpp"
+#include "modules/window/window_module.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
 #include "bridge/dispatch/read_argument.hpp"
-#include "shell/modules/window/drag_region_js.hpp"
-#include "shell/modules/window/monitor_lookup.hpp"
-#include "shell/modules/window/window_json.hpp"
+#include "modules/window/drag_region_js.hpp"
+#include "modules/window/monitor_lookup.hpp"
+#include "modules/window/window_json.hpp"
 
 #include <array>
 #include <stdexcept>

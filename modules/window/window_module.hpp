@@ -2,7 +2,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_module.hpp"
-#include "shell/modules/window/window_host.hpp"
+#include "modules/window/window_host.hpp"
 
 #include <memory>
 #include <string_view>

@@ -2,8 +2,8 @@
 #include "shell/gtk/asset_scheme.hpp"
 
 #include "frontend/asset_serving.hpp"
-#include "shell/common/private_origin_reach.hpp"
-#include "shell/common/station_preconnect.hpp"
+#include "shell/policy/private_origin_reach.hpp"
+#include "shell/policy/station_preconnect.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "velmora/station.hpp"
 

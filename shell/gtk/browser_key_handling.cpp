@@ -1,7 +1,7 @@
 // Reading GDK's keys into the portable browser keys, before the engine or the page sees them.
 #include "shell/gtk/browser_key_handling.hpp"
 
-#include "shell/common/browser_keys.hpp"
+#include "shell/policy/browser_keys.hpp"
 
 namespace velmora {
 namespace {

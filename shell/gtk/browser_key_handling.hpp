@@ -1,5 +1,5 @@
 // The browser's keys and the mouse's Back and Forward buttons on the window's web view, as the
-// portable set decides them (shell/common/browser_keys.hpp).
+// portable set decides them (shell/policy/browser_keys.hpp).
 #pragma once
 
 #include <webkit2/webkit2.h>

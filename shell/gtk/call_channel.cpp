@@ -3,8 +3,8 @@
 #include "shell/gtk/call_channel.hpp"
 
 #include "bridge/page/console_error_js.hpp"
-#include "shell/common/call_reply.hpp"
-#include "shell/common/caller_address.hpp"
+#include "bridge/transport/call_reply.hpp"
+#include "bridge/transport/caller_address.hpp"
 #include "shell/gtk/call_message.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/page_function.hpp"

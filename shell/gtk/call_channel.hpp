@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_bridge.hpp"
-#include "shell/common/call_envelope.hpp"
+#include "bridge/transport/call_envelope.hpp"
 
 #include <webkit2/webkit2.h>
 

@@ -2,7 +2,7 @@
 #include "shell/gtk/data_folder.hpp"
 
 #include "shell/gtk/glib_ptr.hpp"
-#include "shell/common/setup_error.hpp"
+#include "shell/policy/setup_error.hpp"
 
 #include <glib.h>
 #include <glib/gstdio.h>

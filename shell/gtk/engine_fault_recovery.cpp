@@ -1,13 +1,13 @@
 // The window's web view recovers by itself when the engine's web or network process ends.
 #include "shell/gtk/engine_fault_recovery.hpp"
 
-#include "shell/common/engine_recovery.hpp"
+#include "shell/policy/engine_recovery.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/network_process_watch.hpp"
 #include "shell/gtk/station_trust.hpp"
-#include "shell/common/setup_error.hpp"
+#include "shell/policy/setup_error.hpp"
 #include "shell/gtk/glib_ptr.hpp"
-#include "shell/common/listener_language.hpp"
+#include "shell/policy/listener_language.hpp"
 #include "shell/system_languages.hpp"
 #include "velmora/station.hpp"
 

@@ -1,7 +1,7 @@
 // The engine's downloads and new-window requests, judged by the hand-over rule.
 #include "shell/gtk/engine_handovers.hpp"
 
-#include "shell/common/same_origin.hpp"
+#include "bridge/acl/web_origin.hpp"
 #include "shell/gtk/committed_page.hpp"
 
 #include <libsoup/soup.h>

@@ -2,8 +2,8 @@
 // hand-over rule allows goes to the system's handler.
 #pragma once
 
-#include "shell/common/handover_gate.hpp"
-#include "shell/common/recent_decisions.hpp"
+#include "shell/policy/handover_gate.hpp"
+#include "shell/policy/recent_decisions.hpp"
 
 #include <webkit2/webkit2.h>
 

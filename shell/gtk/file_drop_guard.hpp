@@ -1,7 +1,7 @@
 // Files dragged onto the window from other programs: the host takes them, the page hears of them.
 #pragma once
 
-#include "shell/modules/event/file_drop_events.hpp"
+#include "modules/event/file_drop_events.hpp"
 
 #include <webkit2/webkit2.h>
 

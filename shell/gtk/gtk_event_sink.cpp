@@ -3,7 +3,7 @@
 
 #include "shell/gtk/call_message.hpp"
 #include "shell/gtk/page_function.hpp"
-#include "shell/modules/event/deliver_event_js.hpp"
+#include "modules/event/deliver_event_js.hpp"
 
 #include <string>
 

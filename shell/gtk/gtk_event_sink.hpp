@@ -2,7 +2,7 @@
 #pragma once
 
 #include "shell/gtk/gtk_window_list.hpp"
-#include "shell/modules/event/event_sink.hpp"
+#include "modules/event/event_sink.hpp"
 
 #include <memory>
 

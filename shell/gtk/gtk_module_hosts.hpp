@@ -2,8 +2,8 @@
 #pragma once
 
 #include "shell/gtk/gtk_window_list.hpp"
-#include "shell/modules/event/file_drop_events.hpp"
-#include "shell/modules/standard_modules.hpp"
+#include "modules/event/file_drop_events.hpp"
+#include "modules/standard_modules.hpp"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "shell/gtk/gtk_window_list.hpp"
-#include "shell/modules/window/window_host.hpp"
+#include "modules/window/window_host.hpp"
 
 #include <memory>
 

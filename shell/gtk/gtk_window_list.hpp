@@ -1,7 +1,7 @@
 // The shell's open windows by label, for the modules' hosts to find them.
 #pragma once
 
-#include "shell/common/window_records.hpp"
+#include "shell/policy/window_records.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

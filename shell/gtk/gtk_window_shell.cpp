@@ -2,10 +2,10 @@
 #include "shell/gtk/gtk_window_shell.hpp"
 
 #include "bridge/key/invoke_key.hpp"
-#include "shell/common/budgeted_opener.hpp"
-#include "shell/common/page_scripts.hpp"
-#include "shell/common/second_start.hpp"
-#include "shell/common/start_address.hpp"
+#include "shell/policy/budgeted_opener.hpp"
+#include "bridge/transport/page_scripts.hpp"
+#include "shell/policy/second_start.hpp"
+#include "shell/policy/start_address.hpp"
 #include "shell/gtk/application_instance.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/data_folder.hpp"
@@ -14,7 +14,7 @@
 #include "shell/gtk/gtk_module_hosts.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/offline_fallback.hpp"
-#include "shell/common/setup_error.hpp"
+#include "shell/policy/setup_error.hpp"
 #include "shell/gtk/stream_keeper_host.hpp"
 #include "shell/gtk/test_hooks.hpp"
 #include "shell/gtk/web_context.hpp"
@@ -89,7 +89,7 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
     // The shell's own modules first, in their fixed order, with the opener beside them.
     GtkModuleHosts hosts = make_gtk_module_hosts();
     ModuleRegistry modules =
-        register_shell_modules(context, hosts.standard, std::move(registrations.modules));
+        register_shell_modules(context.config.identifier, context.package_info, hosts.standard, std::move(registrations.modules));
     put_opener_behind_budget(modules, std::make_shared<HandoverBudget>());
     auto bridge = std::make_unique<CommandBridge>(
         make_invoke_key(), context.permissions, private_origin_classifier(), std::move(modules),

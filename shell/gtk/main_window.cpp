@@ -1,7 +1,7 @@
 // Creating and showing a native window from its configuration entry.
 #include "shell/gtk/main_window.hpp"
 
-#include "shell/gtk/window_icon_pixbuf.hpp"
+#include "shell/gtk/window_icon.hpp"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // A native window as its configuration entry describes it.
 #pragma once
 
-#include "app/config/app_config.hpp"
+#include "config/app_config.hpp"
 #include "resources/window_icon.hpp"
 
 #include <gtk/gtk.h>

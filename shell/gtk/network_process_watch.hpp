@@ -1,7 +1,7 @@
 // Noticing that the engine's network process ended, which the engine tells its embedder nowhere.
 #pragma once
 
-#include "shell/common/engine_recovery.hpp"
+#include "shell/policy/engine_recovery.hpp"
 
 #include <webkit2/webkit2.h>
 

@@ -1,10 +1,10 @@
 // The offline page in place of the engine's error, for navigations of the window that fail.
 #include "shell/gtk/offline_fallback.hpp"
 
-#include "shell/common/offline_site.hpp"
+#include "shell/policy/offline_site.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/committed_page.hpp"
-#include "shell/common/listener_language.hpp"
+#include "shell/policy/listener_language.hpp"
 #include "shell/system_languages.hpp"
 #include "velmora/station.hpp"
 

@@ -3,7 +3,7 @@
 #include "shell/gtk/station_trust.hpp"
 
 #include "shell/gtk/glib_ptr.hpp"
-#include "shell/common/setup_error.hpp"
+#include "shell/policy/setup_error.hpp"
 #include "velmora/station.hpp"
 
 #include <string>

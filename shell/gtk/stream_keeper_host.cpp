@@ -5,9 +5,9 @@
 // https://webkitgtk.org/reference/webkit2gtk/stable/signal.UserContentManager.script-message-with-reply-received.html
 #include "shell/gtk/stream_keeper_host.hpp"
 
-#include "shell/common/keeper_message.hpp"
-#include "shell/common/stream_keeper_script.hpp"
-#include "shell/common/stream_retry_schedule.hpp"
+#include "keeper/keeper_message.hpp"
+#include "keeper/stream_keeper_script.hpp"
+#include "keeper/stream_retry_schedule.hpp"
 #include "shell/gtk/keeper_transport_js.hpp"
 #include "shell/gtk/system_wake_watch.hpp"
 #include "velmora/station.hpp"

@@ -1,7 +1,7 @@
 // The desktop's reports that a dropped connection may work again: the network back, a resume.
 #pragma once
 
-#include "shell/common/system_wake.hpp"
+#include "keeper/system_wake.hpp"
 
 #include <functional>
 

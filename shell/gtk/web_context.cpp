@@ -4,9 +4,9 @@
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/call_message.hpp"
 #include "shell/gtk/station_trust.hpp"
-#include "shell/common/listener_language.hpp"
+#include "shell/policy/listener_language.hpp"
 #include "shell/gtk/test_hooks.hpp"
-#include "shell/modules/event/deliver_event_js.hpp"
+#include "modules/event/deliver_event_js.hpp"
 #include "shell/system_languages.hpp"
 
 #include <memory>

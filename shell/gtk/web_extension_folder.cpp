@@ -2,7 +2,7 @@
 // that nobody but root and this user can change.
 #include "shell/gtk/web_extension_folder.hpp"
 
-#include "shell/common/setup_error.hpp"
+#include "shell/policy/setup_error.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // A web view as a window entry describes it, with the scripts that start every top-level document.
 #pragma once
 
-#include "app/config/app_config.hpp"
-#include "shell/modules/event/file_drop_events.hpp"
+#include "config/app_config.hpp"
+#include "modules/event/file_drop_events.hpp"
 
 #include <webkit2/webkit2.h>
 

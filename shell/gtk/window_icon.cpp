@@ -1,5 +1,5 @@
 // Wrapping the icon's RGBA rows in a GdkPixbuf.
-#include "shell/gtk/window_icon_pixbuf.hpp"
+#include "shell/gtk/window_icon.hpp"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 // The browser's own keys in the program's window.
-#include "shell/common/browser_keys.hpp"
+#include "shell/policy/browser_keys.hpp"
 
 namespace velmora {
 

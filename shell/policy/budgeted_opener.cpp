@@ -1,5 +1,5 @@
 // The opener behind the hand-over budget.
-#include "shell/common/budgeted_opener.hpp"
+#include "shell/policy/budgeted_opener.hpp"
 
 #include "bridge/opener/shell_module.hpp"
 

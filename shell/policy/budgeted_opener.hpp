@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bridge/dispatch/module_registry.hpp"
-#include "shell/common/handover_budget.hpp"
+#include "shell/policy/handover_budget.hpp"
 
 #include <memory>
 #include <string_view>

@@ -1,8 +1,8 @@
 // What the window does when a process of its engine ends, and the guard against a crash loop.
-#include "shell/common/engine_recovery.hpp"
+#include "shell/policy/engine_recovery.hpp"
 
-#include "shell/common/offline_page.hpp"
-#include "shell/common/page_address.hpp"
+#include "shell/policy/offline_page.hpp"
+#include "shell/policy/page_address.hpp"
 
 namespace velmora {
 namespace {

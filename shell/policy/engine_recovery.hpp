@@ -2,7 +2,7 @@
 // says the station's page stopped, build the engine anew, or give up; with a guard against loops.
 #pragma once
 
-#include "shell/common/listener_language.hpp"
+#include "shell/policy/listener_language.hpp"
 
 #include <chrono>
 #include <deque>

@@ -1,7 +1,7 @@
 // Counting hand-overs per top-level page and calling origin.
-#include "shell/common/handover_budget.hpp"
+#include "shell/policy/handover_budget.hpp"
 
-#include "bridge/acl/url.hpp"
+#include "bridge/acl/web_origin.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -13,13 +13,7 @@ namespace {
 
 // An address's origin, short whatever the page made its address; anything without a host (an
 // opaque origin, an unnamed frame) keys as the one opaque origin.
-std::string origin_of(std::string_view address) {
-  const std::optional<Url> url = parse_url(address);
-  if (!url || !url->host || url->host->empty()) return "null";
-  std::string origin = url->scheme + "://" + *url->host;
-  if (url->port) origin += ":" + url->port_text();
-  return origin;
-}
+std::string origin_of(std::string_view address) { return serialized_origin(address).value_or("null"); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The one rule by which the engine's own requests to leave the web view reach the system's handler.
-#include "shell/common/handover_gate.hpp"
+#include "shell/policy/handover_gate.hpp"
 
-#include "shell/common/outside_open.hpp"
+#include "shell/policy/outside_open.hpp"
 
 #include <cstdio>
 #include <span>

@@ -1,5 +1,5 @@
 // The language the program speaks to its listener, and the languages the engine asks sites for.
-#include "shell/common/listener_language.hpp"
+#include "shell/policy/listener_language.hpp"
 
 #include "po/translated_languages.hpp"
 

@@ -1,8 +1,8 @@
 // When a navigation fails for want of a network, a server or a certificate: whether the window
 // shows the offline page instead of the engine's own error, what that page says, and its address.
-#include "shell/common/offline_page.hpp"
+#include "shell/policy/offline_page.hpp"
 
-#include "shell/common/page_address.hpp"
+#include "shell/policy/page_address.hpp"
 
 #include <nlohmann/json.hpp>
 

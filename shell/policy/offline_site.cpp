@@ -1,7 +1,7 @@
 // The offline page of a site other than the station.
-#include "shell/common/offline_site.hpp"
+#include "shell/policy/offline_site.hpp"
 
-#include "shell/common/same_origin.hpp"
+#include "bridge/acl/web_origin.hpp"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 // The offline page of a site other than the station: it names that site and waits for a click.
 #pragma once
 
-#include "shell/common/listener_language.hpp"
-#include "shell/common/offline_page.hpp"
+#include "shell/policy/listener_language.hpp"
+#include "shell/policy/offline_page.hpp"
 
 #include <string>
 #include <string_view>

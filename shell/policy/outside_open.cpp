@@ -1,10 +1,10 @@
 // The host's own call of the opener: no page made it, so there is no invoke key or permission to
 // check, but the opener's scope still decides.
-#include "shell/common/outside_open.hpp"
+#include "shell/policy/outside_open.hpp"
 
 #include "bridge/dispatch/command_call.hpp"
 #include "bridge/dispatch/responder.hpp"
-#include "shell/common/budgeted_opener.hpp"
+#include "shell/policy/budgeted_opener.hpp"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // Reading and writing the addresses our own pages travel with: web addresses, encoded values.
-#include "shell/common/page_address.hpp"
+#include "shell/policy/page_address.hpp"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // Who may show a page of the private origin.
-#include "shell/common/private_origin_reach.hpp"
+#include "shell/policy/private_origin_reach.hpp"
 
 #include "bridge/acl/url.hpp"
 

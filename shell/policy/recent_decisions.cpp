@@ -1,5 +1,5 @@
 // The last few decisions of the engine, by address.
-#include "shell/common/recent_decisions.hpp"
+#include "shell/policy/recent_decisions.hpp"
 
 namespace velmora {
 

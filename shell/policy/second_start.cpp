@@ -1,5 +1,5 @@
 // A later start of the program while one runs: it hands over to the running one and ends.
-#include "shell/common/second_start.hpp"
+#include "shell/policy/second_start.hpp"
 
 #include <cstdio>
 #include <utility>

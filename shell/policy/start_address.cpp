@@ -1,5 +1,5 @@
 // Reading a window's configured address as an external address or a path into the asset store.
-#include "shell/common/start_address.hpp"
+#include "shell/policy/start_address.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The preconnect hint to the station on pages of the private origin.
-#include "shell/common/station_preconnect.hpp"
+#include "shell/policy/station_preconnect.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The private origin's filter, the later call first: the SDK marks the first one as deprecated,
 // since it fires "only for the main frame and its same-origin iframes" (WebView2.idl,
 // ICoreWebView2::AddWebResourceRequestedFilter).
-#include "shell/win32/private_origin_filter.hpp"
+#include "shell/win32/asset_scheme.hpp"
 
 #include "shell/win32/engine_settings.hpp"
 

@@ -1,10 +1,10 @@
 // Decoding a page's web message into a call, dispatching it, and posting the settlement back.
-#include "shell/win32/web_message_channel.hpp"
+#include "shell/win32/call_channel.hpp"
 
 #include "bridge/page/console_error_js.hpp"
 #include "bridge/key/invoke_key.hpp"
-#include "shell/common/script_call.hpp"
-#include "shell/common/web_message_envelope.hpp"
+#include "bridge/transport/script_call.hpp"
+#include "bridge/transport/web_message_envelope.hpp"
 #include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/wide_text.hpp"
 

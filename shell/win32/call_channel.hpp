@@ -4,7 +4,7 @@
 #pragma once
 
 #include "bridge/dispatch/command_bridge.hpp"
-#include "shell/common/call_envelope.hpp"
+#include "bridge/transport/call_envelope.hpp"
 #include "shell/win32/document_tracker.hpp"
 
 #include "WebView2.h"

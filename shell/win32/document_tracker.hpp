@@ -1,8 +1,8 @@
 // Which document the web view shows, followed through the engine's events, so that replies and
-// events reach the document they belong to (shell/common/document_deliveries.hpp).
+// events reach the document they belong to (bridge/transport/document_deliveries.hpp).
 #pragma once
 
-#include "shell/common/document_deliveries.hpp"
+#include "bridge/transport/document_deliveries.hpp"
 
 #include "WebView2.h"
 

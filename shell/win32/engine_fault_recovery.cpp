@@ -1,7 +1,7 @@
 // The engine's ProcessFailed event for one web view, read into the portable recovery decision.
-#include "shell/win32/process_failure.hpp"
+#include "shell/win32/engine_fault_recovery.hpp"
 
-#include "shell/common/listener_language.hpp"
+#include "shell/policy/listener_language.hpp"
 #include "shell/system_languages.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/engine_settings.hpp"

@@ -2,7 +2,7 @@
 // giving up, as the window's EngineRecovery decides.
 #pragma once
 
-#include "shell/common/engine_recovery.hpp"
+#include "shell/policy/engine_recovery.hpp"
 #include "shell/win32/program_navigation.hpp"
 
 #include "WebView2.h"

@@ -1,7 +1,7 @@
 // Turning the drop script's reports into the window's drag-and-drop events.
 #include "shell/win32/file_drop_messages.hpp"
 
-#include "shell/modules/event/drag_report.hpp"
+#include "modules/event/drag_report.hpp"
 #include "shell/win32/file_drop_js.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/keyed_script.hpp"

@@ -2,7 +2,7 @@
 // and at the drop the files themselves, whose paths the engine alone gives.
 #pragma once
 
-#include "shell/modules/event/file_drop_events.hpp"
+#include "modules/event/file_drop_events.hpp"
 
 #include "WebView2.h"
 

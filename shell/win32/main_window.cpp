@@ -1,7 +1,7 @@
 // The main window: class, style from the entry, DPI-scaled size, icon, and its few messages.
 #include "shell/win32/main_window.hpp"
 
-#include "shell/common/setup_error.hpp"
+#include "shell/policy/setup_error.hpp"
 #include "shell/win32/wide_text.hpp"
 #include "shell/win32/window_icon.hpp"
 

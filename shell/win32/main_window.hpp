@@ -2,7 +2,7 @@
 // engine is known to start.
 #pragma once
 
-#include "app/config/app_config.hpp"
+#include "config/app_config.hpp"
 #include "resources/window_icon.hpp"
 
 #include <windows.h>

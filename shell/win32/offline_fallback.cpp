@@ -2,13 +2,13 @@
 // the downloads that such a failure may really be.
 #include "shell/win32/offline_fallback.hpp"
 
-#include "shell/common/offline_site.hpp"
+#include "shell/policy/offline_site.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/engine_settings.hpp"
 #include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/web_error_reading.hpp"
 #include "shell/win32/wide_text.hpp"
-#include "shell/common/listener_language.hpp"
+#include "shell/policy/listener_language.hpp"
 #include "shell/system_languages.hpp"
 #include "velmora/station.hpp"
 

@@ -2,9 +2,9 @@
 // which of them were downloads instead.
 #pragma once
 
-#include "shell/common/offline_page.hpp"
-#include "shell/common/recent_decisions.hpp"
-#include "shell/win32/network_watch.hpp"
+#include "shell/policy/offline_page.hpp"
+#include "shell/policy/recent_decisions.hpp"
+#include "shell/win32/system_wake_watch.hpp"
 #include "shell/win32/program_navigation.hpp"
 
 #include "WebView2.h"

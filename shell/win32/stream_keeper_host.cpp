@@ -2,7 +2,7 @@
 // network or a wake-up says the dropped streams may be tried again.
 #include "shell/win32/stream_keeper_host.hpp"
 
-#include "shell/common/stream_keeper_script.hpp"
+#include "keeper/stream_keeper_script.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/keeper_transport_js.hpp"
 #include "shell/win32/keyed_script.hpp"

@@ -2,11 +2,11 @@
 // web messages, and the host answers them when its clock, the network or a wake-up says so.
 #pragma once
 
-#include "shell/common/document_deliveries.hpp"
-#include "shell/common/keeper_message.hpp"
-#include "shell/common/stream_retry_schedule.hpp"
-#include "shell/common/system_wake.hpp"
-#include "shell/win32/network_watch.hpp"
+#include "bridge/transport/document_deliveries.hpp"
+#include "keeper/keeper_message.hpp"
+#include "keeper/stream_retry_schedule.hpp"
+#include "keeper/system_wake.hpp"
+#include "shell/win32/system_wake_watch.hpp"
 
 #include "WebView2.h"
 

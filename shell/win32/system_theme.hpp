@@ -1,7 +1,7 @@
 // The light or dark mode Windows sets for applications.
 #pragma once
 
-#include "shell/modules/window/window_host.hpp"
+#include "modules/window/window_host.hpp"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 // The system's word on the network, from its network list manager: whether there is one now,
 // and a call at each change.
-#include "shell/win32/network_watch.hpp"
+#include "shell/win32/system_wake_watch.hpp"
 
 #include "shell/win32/com_object.hpp"
 

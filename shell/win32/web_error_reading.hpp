@@ -1,7 +1,7 @@
 // Why a navigation of the web view failed, read from the engine's web error status.
 #pragma once
 
-#include "shell/common/offline_page.hpp"
+#include "shell/policy/offline_page.hpp"
 
 #include "WebView2.h"
 

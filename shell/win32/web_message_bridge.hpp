@@ -1,7 +1,7 @@
 // The bridge object on Windows: the shared bridge script, called with the web-message transport.
 #pragma once
 
-#include "shell/common/page_scripts.hpp"
+#include "bridge/transport/page_scripts.hpp"
 
 #include <string>
 

@@ -2,18 +2,18 @@
 // document-start scripts, the call channel and the policies for new windows, downloads and drops.
 #pragma once
 
-#include "app/config/app_config.hpp"
+#include "config/app_config.hpp"
 #include "bridge/dispatch/module_registry.hpp"
 #include "frontend/asset_store.hpp"
-#include "shell/common/handover_gate.hpp"
-#include "shell/common/private_origin_reach.hpp"
-#include "shell/common/recent_decisions.hpp"
+#include "shell/policy/handover_gate.hpp"
+#include "shell/policy/private_origin_reach.hpp"
+#include "shell/policy/recent_decisions.hpp"
 #include "shell/win32/controller_window_sync.hpp"
 #include "shell/win32/file_drop_messages.hpp"
 #include "shell/win32/offline_fallback.hpp"
-#include "shell/win32/process_failure.hpp"
+#include "shell/win32/engine_fault_recovery.hpp"
 #include "shell/win32/stream_keeper_host.hpp"
-#include "shell/win32/web_message_channel.hpp"
+#include "shell/win32/call_channel.hpp"
 
 #include "WebView2.h"
 
@@ -92,7 +92,7 @@ class WebView {
   HRESULT refuse_download(ICoreWebView2DownloadStartingEventArgs* args);
   HRESULT check_navigation(ICoreWebView2NavigationStartingEventArgs* args);
   HRESULT check_frame_navigation(ICoreWebView2NavigationStartingEventArgs* args);
-  // The browser's keys, one set on every platform (shell/common/browser_keys.hpp).
+  // The browser's keys, one set on every platform (shell/policy/browser_keys.hpp).
   HRESULT on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   // The program's own navigation of the top document.
   HRESULT navigate(const std::string& address);

@@ -3,8 +3,8 @@
 // https://learn.microsoft.com/en-us/microsoft-edge/webview2/reference/win32/icorewebview2#executescript
 #include "shell/win32/win32_event_sink.hpp"
 
-#include "shell/common/script_call.hpp"
-#include "shell/modules/event/deliver_event_js.hpp"
+#include "bridge/transport/script_call.hpp"
+#include "modules/event/deliver_event_js.hpp"
 #include "shell/win32/wide_text.hpp"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 // The event module's sink on WebView2: runs the page's dispatcher with the event as a value.
 #pragma once
 
-#include "shell/modules/event/event_sink.hpp"
+#include "modules/event/event_sink.hpp"
 #include "shell/win32/win32_window_list.hpp"
 
 #include <memory>

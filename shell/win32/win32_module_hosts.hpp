@@ -1,8 +1,8 @@
 // This backend's side of the standard modules: their hosts, and the windows they act on.
 #pragma once
 
-#include "shell/modules/event/file_drop_events.hpp"
-#include "shell/modules/standard_modules.hpp"
+#include "modules/event/file_drop_events.hpp"
+#include "modules/standard_modules.hpp"
 #include "shell/win32/win32_window_list.hpp"
 
 #include "WebView2.h"

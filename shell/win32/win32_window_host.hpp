@@ -2,7 +2,7 @@
 // pointer from the desktop.
 #pragma once
 
-#include "shell/modules/window/window_host.hpp"
+#include "modules/window/window_host.hpp"
 #include "shell/win32/win32_window_list.hpp"
 
 #include <memory>

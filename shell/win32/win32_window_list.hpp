@@ -1,8 +1,8 @@
 // The shell's open windows by label, for the modules' hosts to find them.
 #pragma once
 
-#include "shell/common/document_deliveries.hpp"
-#include "shell/common/window_records.hpp"
+#include "bridge/transport/document_deliveries.hpp"
+#include "shell/policy/window_records.hpp"
 
 #include "WebView2.h"
 

@@ -3,12 +3,12 @@
 
 #include "bridge/key/invoke_key.hpp"
 #include "platform/windows/utf_conversion.hpp"
-#include "shell/common/budgeted_opener.hpp"
-#include "shell/common/listener_language.hpp"
-#include "shell/common/page_scripts.hpp"
-#include "shell/common/second_start.hpp"
-#include "shell/common/start_address.hpp"
-#include "shell/common/system_wake.hpp"
+#include "shell/policy/budgeted_opener.hpp"
+#include "shell/policy/listener_language.hpp"
+#include "bridge/transport/page_scripts.hpp"
+#include "shell/policy/second_start.hpp"
+#include "shell/policy/start_address.hpp"
+#include "keeper/system_wake.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/data_folder.hpp"
 #include "shell/win32/engine_settings.hpp"
@@ -18,7 +18,7 @@
 #include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/running_window.hpp"
 #include "shell/win32/stream_keeper_host.hpp"
-#include "shell/common/setup_error.hpp"
+#include "shell/policy/setup_error.hpp"
 #include "shell/win32/webview2_loader.hpp"
 #include "shell/win32/wide_text.hpp"
 #include "shell/system_languages.hpp"
@@ -82,7 +82,7 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
   try {
     // The shell's own modules first, in their fixed order, with the opener beside them.
     Win32ModuleHosts hosts = make_win32_module_hosts();
-    ModuleRegistry modules = register_shell_modules(context, hosts.standard, std::move(registrations.modules));
+    ModuleRegistry modules = register_shell_modules(context.config.identifier, context.package_info, hosts.standard, std::move(registrations.modules));
     put_opener_behind_budget(modules, std::make_shared<HandoverBudget>());
     auto bridge = std::make_unique<CommandBridge>(make_invoke_key(), context.permissions,
                                                   private_origin_classifier(), std::move(modules),

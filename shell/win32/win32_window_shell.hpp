@@ -5,7 +5,7 @@
 #include "bridge/dispatch/command_bridge.hpp"
 #include "shell/win32/instance_mutex.hpp"
 #include "shell/win32/main_window.hpp"
-#include "shell/win32/web_message_channel.hpp"
+#include "shell/win32/call_channel.hpp"
 #include "shell/win32/web_view.hpp"
 #include "shell/win32/webview2_loader.hpp"
 #include "shell/win32/win32_module_hosts.hpp"

@@ -1,6 +1,6 @@
 // The compiled-in configuration carries the values the rest of the program acts on.
-#include "app/config/app_config.hpp"
-#include "app/config/package_info.hpp"
+#include "config/app_config.hpp"
+#include "config/package_info.hpp"
 #include "bridge/acl/url.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Version parsing: the accepted forms and every kind of refusal.
-#include "app/config/version_number.hpp"
+#include "config/version_number.hpp"
 
 #include <gtest/gtest.h>
 

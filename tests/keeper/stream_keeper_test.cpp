@@ -1,9 +1,9 @@
 // The stream keeper's host half without an engine: the retry schedule, the keeper's messages, and
 // where its script runs.
-#include "shell/common/keeper_message.hpp"
-#include "shell/common/stream_keeper_script.hpp"
-#include "shell/common/stream_retry_schedule.hpp"
-#include "shell/common/system_wake.hpp"
+#include "keeper/keeper_message.hpp"
+#include "keeper/stream_keeper_script.hpp"
+#include "keeper/stream_retry_schedule.hpp"
+#include "keeper/system_wake.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The application module answers from the package information record of the real configuration.
 #include "module_call.hpp"
 
-#include "app/config/app_config.hpp"
-#include "shell/modules/app/app_module.hpp"
+#include "config/app_config.hpp"
+#include "modules/app/app_module.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // A drop script's report is read only when it is one, whole and small.
-#include "shell/modules/event/drag_report.hpp"
+#include "modules/event/drag_report.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The record of dropped files: exact paths only.
-#include "shell/modules/dropped_files.hpp"
+#include "modules/dropped_files.hpp"
 
 #include <gtest/gtest.h>
 

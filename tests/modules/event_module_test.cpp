@@ -1,9 +1,9 @@
 // The event module: the name rule, routing to listening pages, and its commands' arguments.
 #include "module_call.hpp"
 
-#include "shell/modules/event/event_module.hpp"
-#include "shell/modules/event/event_name.hpp"
-#include "shell/modules/event/file_drop_events.hpp"
+#include "modules/event/event_module.hpp"
+#include "modules/event/event_name.hpp"
+#include "modules/event/file_drop_events.hpp"
 
 #include <gtest/gtest.h>
 

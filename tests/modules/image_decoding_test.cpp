@@ -4,9 +4,9 @@
 #include "resources/file_bytes.hpp"
 #include "resources/icon_file.hpp"
 #include "resources/window_icon.hpp"
-#include "shell/modules/image/icon_decoding.hpp"
-#include "shell/modules/image/image_decoding.hpp"
-#include "shell/modules/image/png_image_data.hpp"
+#include "modules/image/icon_decoding.hpp"
+#include "modules/image/image_decoding.hpp"
+#include "modules/image/png_image_data.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "module_call.hpp"
 
 #include "resources/file_bytes.hpp"
-#include "shell/modules/image/image_module.hpp"
-#include "shell/modules/resources/resources_module.hpp"
+#include "modules/image/image_module.hpp"
+#include "modules/resources/resources_module.hpp"
 
 #include <gtest/gtest.h>
 

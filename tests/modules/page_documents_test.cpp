@@ -1,5 +1,5 @@
 // The record of documents: which document a call came from, and which go when.
-#include "shell/modules/page_documents.hpp"
+#include "modules/page_documents.hpp"
 
 #include "bridge/dispatch/command_failure.hpp"
 

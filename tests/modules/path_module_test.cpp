@@ -1,7 +1,7 @@
 // The path module through its handler: folders from an injected platform, the rules by style.
 #include "module_call.hpp"
 
-#include "shell/modules/path/path_module.hpp"
+#include "modules/path/path_module.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The path rules of both platforms, case by case; both run on every platform.
-#include "shell/modules/path/path_rules.hpp"
+#include "modules/path/path_rules.hpp"
 
 #include <gtest/gtest.h>
 

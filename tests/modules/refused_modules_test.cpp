@@ -3,8 +3,8 @@
 #include "bridge_under_test.hpp"
 #include "module_call.hpp"
 
-#include "shell/modules/menu/menu_module.hpp"
-#include "shell/modules/webview/webview_module.hpp"
+#include "modules/menu/menu_module.hpp"
+#include "modules/webview/webview_module.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Linux folder seam, against a user-dirs.dirs and an environment of the test's own. GLib reads
 // both once per process; ctest runs each test in a process of its own.
-#include "shell/modules/path/standard_folders.hpp"
+#include "modules/path/standard_folders.hpp"
 
 #include <gtest/gtest.h>
 

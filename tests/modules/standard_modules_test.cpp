@@ -1,6 +1,6 @@
 // The shell's modules are registered in their fixed order, with the application's beside them.
-#include "app/app_context.hpp"
-#include "shell/modules/standard_modules.hpp"
+#include "config/app_config.hpp"
+#include "modules/standard_modules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +26,17 @@ struct Opener final : CommandModule {
 TEST(StandardModules, RegisteredInTheirOrderWithNoTrayAndTheOpenerBeside) {
   auto package = make_package_info(app_config());
   ASSERT_TRUE(std::holds_alternative<PackageInfo>(package));
-  const AppContext context{.config = app_config(),
-                           .assets = AssetStore(),
-                           .default_window_icon = WindowIcon{{}, 0, 0},
-                           .package_info = std::get<PackageInfo>(package),
-                           .permissions = nullptr};
+  const PackageInfo& package_info = std::get<PackageInfo>(package);
   ModuleRegistry app_modules;
   app_modules.add(std::make_shared<Opener>());
   const StandardModuleHosts hosts{.windows = std::make_shared<NoWindows>(),
                                   .events = std::make_shared<EventRouter>(std::make_shared<NoPages>()),
                                   .dropped_files = std::make_shared<DroppedFiles>(),
                                   .documents = std::make_shared<PageDocuments>()};
-  const ModuleRegistry registry = register_shell_modules(context, hosts, std::move(app_modules));
+  const ModuleRegistry registry = register_shell_modules(app_config().identifier, package_info, hosts, std::move(app_modules));
   EXPECT_EQ(registry.names(), (std::vector<std::string_view>{"path", "event", "window", "webview", "app", "resources",
                                                              "image", "menu", "shell"}));
-  EXPECT_THROW(register_shell_modules(context, StandardModuleHosts{}, {}), std::invalid_argument);
+  EXPECT_THROW(register_shell_modules(app_config().identifier, package_info, StandardModuleHosts{}, {}), std::invalid_argument);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The window module: which window a command is about, its arguments, and the JSON it answers.
 #include "module_call.hpp"
 
-#include "shell/modules/window/monitor_lookup.hpp"
-#include "shell/modules/window/window_module.hpp"
+#include "modules/window/monitor_lookup.hpp"
+#include "modules/window/window_module.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // One set of browser keys on every platform: reload stays, history, print and find do nothing.
-#include "shell/common/browser_keys.hpp"
+#include "shell/policy/browser_keys.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The profile folder: under the user's data folder (XDG_DATA_HOME), made with missing parents.
 #include "shell/gtk/data_folder.hpp"
-#include "shell/common/setup_error.hpp"
+#include "shell/policy/setup_error.hpp"
 
 #include <gtest/gtest.h>
 

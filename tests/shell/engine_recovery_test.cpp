@@ -1,5 +1,5 @@
 // What the window does when a process of its engine ends: faults and their times in, action out.
-#include "shell/common/engine_recovery.hpp"
+#include "shell/policy/engine_recovery.hpp"
 #include "tests/shell/test_addresses.hpp"
 
 #include <gtest/gtest.h>

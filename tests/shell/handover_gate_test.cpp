@@ -1,8 +1,8 @@
 // The engine's downloads and new-window requests reach the system only with a gesture, within the
 // opener's scope, downloads only from a trusted top-level page, and at a bounded rate.
-#include "shell/common/handover_gate.hpp"
+#include "shell/policy/handover_gate.hpp"
 
-#include "shell/common/budgeted_opener.hpp"
+#include "shell/policy/budgeted_opener.hpp"
 
 #include "bridge/app_modules.hpp"
 #include "tests/bridge/recording_opener.hpp"

@@ -1,7 +1,7 @@
 // The listener's language and the languages sites are asked in, from the system's list.
-#include "shell/common/engine_recovery.hpp"
-#include "shell/common/listener_language.hpp"
-#include "shell/common/offline_site.hpp"
+#include "shell/policy/engine_recovery.hpp"
+#include "shell/policy/listener_language.hpp"
+#include "shell/policy/offline_site.hpp"
 #include "tests/shell/test_addresses.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // When the window shows the offline page, what it says, and the address that carries it there.
-#include "shell/common/offline_page.hpp"
+#include "shell/policy/offline_page.hpp"
 #include "tests/shell/test_addresses.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The offline page's address says when the failed site is not the station.
-#include "shell/common/offline_site.hpp"
+#include "shell/policy/offline_site.hpp"
 #include "tests/shell/test_addresses.hpp"
 
 #include <gtest/gtest.h>

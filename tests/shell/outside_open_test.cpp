@@ -1,6 +1,6 @@
 // Addresses the web view hands off (a new window, a download) go through the opener's scope to
 // the system opener, and only for the schemes the caller names.
-#include "shell/common/outside_open.hpp"
+#include "shell/policy/outside_open.hpp"
 
 #include "bridge/app_modules.hpp"
 #include "tests/bridge/recording_opener.hpp"

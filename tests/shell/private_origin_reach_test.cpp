@@ -1,5 +1,5 @@
 // Only the program and the private origin's own pages may show a page of the private origin.
-#include "shell/common/private_origin_reach.hpp"
+#include "shell/policy/private_origin_reach.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // A download is matched to the engine's latest word on its address, and old words fall out.
-#include "shell/common/recent_decisions.hpp"
+#include "shell/policy/recent_decisions.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Prints, as one JSON record, the program's own values and texts that the station developers'
 // reference states, for the check that the reference states them as the code has them.
-#include "app/config/app_config.hpp"
+#include "config/app_config.hpp"
 #include "bridge/dispatch/responder.hpp"
-#include "shell/common/call_limits.hpp"
-#include "shell/common/handover_budget.hpp"
-#include "shell/modules/app/app_module.hpp"
-#include "shell/modules/event/event_module.hpp"
-#include "shell/modules/image/image_bounds.hpp"
-#include "shell/modules/image/image_module.hpp"
-#include "shell/modules/page_documents.hpp"
-#include "shell/modules/path/path_module.hpp"
-#include "shell/modules/path/standard_folders.hpp"
+#include "bridge/transport/call_limits.hpp"
+#include "shell/policy/handover_budget.hpp"
+#include "modules/app/app_module.hpp"
+#include "modules/event/event_module.hpp"
+#include "modules/image/image_bounds.hpp"
+#include "modules/image/image_module.hpp"
+#include "modules/page_documents.hpp"
+#include "modules/path/path_module.hpp"
+#include "modules/path/standard_folders.hpp"
 
 #include <nlohmann/json.hpp>
 

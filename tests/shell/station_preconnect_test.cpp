@@ -1,5 +1,5 @@
 // Our pages, and only they, carry the hint that opens the station's connection early.
-#include "shell/common/station_preconnect.hpp"
+#include "shell/policy/station_preconnect.hpp"
 
 #include "frontend/embedded_assets.hpp"
 

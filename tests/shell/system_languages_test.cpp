@@ -1,5 +1,5 @@
 // The listener's language as the Linux backend reads it from the environment, through GLib.
-#include "shell/common/listener_language.hpp"
+#include "shell/policy/listener_language.hpp"
 #include "shell/system_languages.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Finding the web process extension beside the program, and refusing folders others could change.
 #include "shell/gtk/web_extension_folder.hpp"
-#include "shell/common/setup_error.hpp"
+#include "shell/policy/setup_error.hpp"
 
 #include <gtest/gtest.h>
 

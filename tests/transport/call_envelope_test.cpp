@@ -1,6 +1,6 @@
 // Opening a page call: the key before anything else, the limits, the JSON, and every member kept.
-#include "shell/common/call_envelope.hpp"
-#include "shell/common/json_depth.hpp"
+#include "bridge/transport/call_envelope.hpp"
+#include "bridge/transport/json_depth.hpp"
 
 #include <gtest/gtest.h>
 

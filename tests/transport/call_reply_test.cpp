@@ -1,5 +1,5 @@
 // Encoding replies for the bridge script: JSON for values, bytes as they are, bad UTF-8 replaced.
-#include "shell/common/call_reply.hpp"
+#include "bridge/transport/call_reply.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The calling page's address from the engine's report, and how the bridge then classifies it.
-#include "shell/common/caller_address.hpp"
+#include "bridge/transport/caller_address.hpp"
 
 #include "bridge/acl/origin_classifier.hpp"
 #include "bridge/acl/url_pattern.hpp"

@@ -1,6 +1,6 @@
 // Work for a top-level document reaches that document, never the one after it, and a call that
 // arrives before its document's commit is reported still reaches it.
-#include "shell/common/document_deliveries.hpp"
+#include "bridge/transport/document_deliveries.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The document-start scripts: their order, the key's one place, module scopes, and start addresses.
-#include "shell/common/page_scripts.hpp"
-#include "shell/common/start_address.hpp"
+#include "bridge/transport/page_scripts.hpp"
+#include "shell/policy/start_address.hpp"
 
 #include <gtest/gtest.h>
 

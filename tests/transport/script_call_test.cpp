@@ -1,7 +1,7 @@
 // Texts handed to page scripts as values, run for real in the engine's JavaScript interpreter: the
 // function receives exactly the text, whatever it holds, and nothing of it runs as script.
-#include "shell/common/script_call.hpp"
-#include "shell/modules/event/deliver_event_js.hpp"
+#include "bridge/transport/script_call.hpp"
+#include "modules/event/deliver_event_js.hpp"
 #include "tests/case_name.hpp"
 
 #include <gtest/gtest.h>

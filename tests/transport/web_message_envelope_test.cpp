@@ -1,7 +1,7 @@
 // The message-based call channel's framing: the call inside is opened as every transport opens
 // it, with the page address the engine reported; a message that is no call is refused as
 // undecodable; replies name the callback and the kind of settlement.
-#include "shell/common/web_message_envelope.hpp"
+#include "bridge/transport/web_message_envelope.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -23,7 +23,7 @@
 //
 // https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/class.WebExtension.html
 // https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/signal.ScriptWorld.window-object-cleared.html
-#include "shell/common/call_limits.hpp"
+#include "bridge/transport/call_limits.hpp"
 #include "shell/gtk/call_message.hpp"
 #include "shell/gtk/web_extension/media_player_entry.hpp"
 
