@@ -1337,7 +1337,8 @@ def wait_state(run, matches, since=0, timeout=20):
 def window_state_and_drag_region(ctx):
     """Under a window manager the window opens maximized and its queries say so, its size that of
     the window on the screen; a double click on a drag region restores it to 800 x 600 and a second
-    one maximizes it again."""
+    one maximizes it again. Minimized, the page's toggleMaximize() leaves it minimized, and its
+    sizes are at once those of the place it comes back to: 800 x 600 inside, as when shown."""
     run = ctx.run("shell.html", window_manager=True)
     run.start()
     ready = run.station.wait_report("ready", LOAD)[0]
@@ -1366,6 +1367,18 @@ def window_state_and_drag_region(ctx):
             since = 0
         state = wait_state(run, on_screen(maximized), since)
         check(state["token"] == ready["token"], "the page was replaced")
+
+    # Maximized now. Once minimized, the page toggles it (shell.html), and the window stays down.
+    since = len(state_reports(run))
+    window = minimize_window(run)
+    restored = {"width": 800 * scale, "height": 600 * scale}
+    down = wait_state(run, lambda report: report["minimized"] and report["maximized"] is False
+                      and report["innerSize"] == restored, since)
+    check(down["token"] == ready["token"], "the page was replaced")
+    xdotool(run, "windowactivate", "--sync", window)
+    up = wait_state(run, lambda report: not report["minimized"] and report["innerSize"] == restored, since)
+    check(up["outerSize"] == down["outerSize"] and up["maximized"] is False,
+          f"minimized it said {down}, shown it says {up}")
 
 
 @case
