@@ -1058,6 +1058,7 @@ NOT_HELD = r"resource id \d+ is not held \(closed, or never made\)"
 EXAMPLE_BUTTONS = {
     'greet("Ada")': ANSWER + re.escape('"Hello, Ada! You\'ve been greeted from C++!"'),
     'core.invoke("greet", {})': ERROR + re.escape("invalid args `name` for command `greet`: command greet missing required key name"),
+    'greet("a\\uD800b") (a lone surrogate)': ANSWER + re.escape('"Hello, a\ufffdb! You\'ve been greeted from C++!"'),
     "app.getName()": ANSWER + '"Velmora Radio"',
     "app.getVersion()": ANSWER + r'"\d+\.\d+\.\d+"',
     "app.getShellVersion()": ANSWER + r'"\d+\.\d+\.\d+"',
@@ -1091,6 +1092,7 @@ EXAMPLE_BUTTONS = {
     'listen("now-playing")': ANSWER + '"listening"',
     'emit("now-playing", {title: "Ода"})': ANSWER + "null",
     'emitTo("main", "now-playing", null)': ANSWER + "null",
+    'emitTo("nosuch", "now-playing", null)': ANSWER + "null",
     'once("ready") then emit("ready")': ANSWER + "null",
     "stop listening": ANSWER + "(null|undefined)",
     'emit("bad name!")': ERROR + re.escape("invalid args `event` for command `emit`: event names may hold only letters"),
