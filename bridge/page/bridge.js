@@ -37,6 +37,11 @@
   const Uint8ArrayType = Uint8Array;
   const Uint32ArrayType = Uint32Array;
   const StringType = String;
+  // A page's strings may hold lone surrogates, which no UTF-8 text can carry: the name goes as
+  // TextEncoder would encode it, each one read as U+FFFD. (The host reads the arguments' and the
+  // options' JSON text alike.)
+  const toWellFormed = String.prototype.toWellFormed;
+  const wellFormed = toWellFormed ? Function.prototype.call.bind(toWellFormed) : (text) => text;
 
   const RESOLVED_JSON = 0;
   const REJECTED_JSON = 1;
@@ -158,7 +163,7 @@
 
   function invoke(cmd, args = {}, options = undefined) {
     return new Promise((resolve, reject) => {
-      enqueue({ cmd: StringType(cmd), args, options, ids: register(resolve, reject) });
+      enqueue({ cmd: wellFormed(StringType(cmd)), args, options, ids: register(resolve, reject) });
     });
   }
 

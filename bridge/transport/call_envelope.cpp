@@ -4,6 +4,7 @@
 #include "bridge/dispatch/text_excerpt.hpp"
 #include "bridge/key/invoke_key.hpp"
 #include "bridge/transport/json_depth.hpp"
+#include "bridge/transport/lone_surrogates.hpp"
 
 #include <utility>
 
@@ -28,6 +29,7 @@ nlohmann::json parse_json(std::string_view cmd, std::string_view text, std::stri
                std::to_string(kMaxCallJsonDepth) + " levels");
   }
   try {
+    if (const std::optional<std::string> mended = lone_surrogates_replaced(text)) return nlohmann::json::parse(*mended);
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& failure) {
     throw Refusal{{RefusedCall::Kind::undecodable,

@@ -4,6 +4,7 @@
 #include "bridge/key/invoke_key.hpp"
 #include "bridge/transport/base64.hpp"
 #include "bridge/transport/call_reply.hpp"
+#include "bridge/transport/lone_surrogates.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -55,7 +56,9 @@ nlohmann::json parse_framing(std::string_view text) {
     return true;
   };
   try {
-    nlohmann::json framing = nlohmann::json::parse(text, shallow);
+    // The bridge's transport writes the command name with JSON.stringify, lone surrogates and all.
+    const std::optional<std::string> mended = lone_surrogates_replaced(text);
+    nlohmann::json framing = nlohmann::json::parse(mended ? std::string_view(*mended) : text, shallow);
     if (!framing.is_object()) throw NotACall{"a call is a JSON object"};
     return framing;
   } catch (const nlohmann::json::exception& failure) {

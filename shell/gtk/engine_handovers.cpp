@@ -11,12 +11,13 @@ namespace velmora {
 namespace {
 
 // A download that a response turned into one says, in that response's decision, whether it was
-// the top-level document's. One that a link's download attribute made has no response decision:
-// the engine names the document that made its request in its Referer, by that document's referrer
-// policy. A page can leave it out or cut it down to its origin, never name another document, so
-// a download counts as the top-level document's only when the Referer has that document's
-// origin. (The engine's download says nothing else of its frame.) A frame of the same origin
-// passes as its top-level page would: it is the same site.
+// the top-level document's; a frame's says only that it was not. One that a link's download
+// attribute made has no response decision. For both, the engine names the document that made the
+// request in its Referer, by that document's referrer policy. A page can leave it out or cut it
+// down to its origin, never name another document, so a download counts as the top-level
+// document's when the Referer has that document's origin. (The engine's download says nothing
+// else of its frame.) A frame of the same origin passes as its top-level page would: it is the
+// same site.
 bool made_by_top_document(WebKitURIRequest* request, const std::string& top_page) {
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
   const char* referrer = headers != nullptr ? soup_message_headers_get_one(headers, "Referer") : nullptr;
@@ -87,7 +88,9 @@ void EngineHandovers::on_download(WebKitDownload* download) {
   bool from_top = false;
   if (const auto found = recent_.find(view); found != recent_.end()) {
     by_user = found->second.navigations.latest(address).value_or(false);
-    from_top = found->second.responses.latest(address).value_or(made_by_top_document(request, top));
+    // A frame's response says only "not the top-level document's"; the Referer still tells a
+    // frame of the page's own origin from another site's.
+    from_top = found->second.responses.latest(address).value_or(false) || made_by_top_document(request, top);
   }
   webkit_download_cancel(download);
   // Nothing to tell the page: a refusal leaves things as a cancelled download would.

@@ -80,8 +80,20 @@ void fill_geometry(WindowState& state, GtkWidget* window, GtkWidget* content, in
     x += allocation.x;
     y += allocation.y;
   }
+  int width = allocation.width;
+  int height = allocation.height;
+  if ((gdk_window_get_state(frame) & GDK_WINDOW_STATE_ICONIFIED) != 0) {
+    // A minimized window is laid out again only once it is shown, so its client area keeps the size
+    // of the place it left while the window system has already sized it for the place it comes
+    // back to (a toggled maximize, say). The top-level window's own size follows the window system
+    // at once; what surrounds the client area in it stays the same.
+    GtkAllocation laid_out{};
+    gtk_widget_get_allocation(window, &laid_out);
+    width += gdk_window_get_width(frame) - laid_out.width;
+    height += gdk_window_get_height(frame) - laid_out.height;
+  }
   state.inner_position = {physical(x, scale), physical(y, scale)};
-  state.inner_size = {physical_length(allocation.width, scale), physical_length(allocation.height, scale)};
+  state.inner_size = {physical_length(width, scale), physical_length(height, scale)};
 }
 
 }  // namespace

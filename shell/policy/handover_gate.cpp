@@ -3,6 +3,7 @@
 
 #include "shell/policy/outside_open.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 
@@ -26,6 +27,8 @@ std::string_view reason_text(HandoverOutcome outcome) {
   switch (outcome) {
     case HandoverOutcome::no_gesture:
       return "no user gesture asked for it";
+    case HandoverOutcome::not_a_web_address:
+      return "only a web address's download is handed over";
     case HandoverOutcome::from_a_frame:
       return "a frame started it";
     case HandoverOutcome::untrusted_page:
@@ -41,6 +44,8 @@ std::string_view reason_text(HandoverOutcome outcome) {
 }
 
 }  // namespace
+
+std::string_view handover_refusal_reason(HandoverOutcome outcome) { return reason_text(outcome); }
 
 HandoverGate::HandoverGate(const ModuleRegistry& modules, TrustedPage may_download)
     : modules_(modules), may_download_(std::move(may_download)) {}
@@ -58,6 +63,12 @@ HandoverOutcome HandoverGate::hand_over(const HandoverRequest& request) {
 HandoverOutcome HandoverGate::decide(const HandoverRequest& request) {
   if (!request.user_gesture) return HandoverOutcome::no_gesture;
   if (request.kind == HandoverKind::download) {
+    // Before the frame: the engine names no document behind an address that carries no Referer
+    // (a page's data: or blob:), and what the address is decides the answer anyway.
+    const bool web_address = std::ranges::any_of(kDownloadSchemes, [&](std::string_view scheme) {
+      return request.address.starts_with(scheme);
+    });
+    if (!web_address) return HandoverOutcome::not_a_web_address;
     if (!request.from_top_document) return HandoverOutcome::from_a_frame;
     if (!may_download_ || !may_download_(request.top_page)) return HandoverOutcome::untrusted_page;
   }

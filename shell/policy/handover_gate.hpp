@@ -25,11 +25,15 @@ struct HandoverRequest {
 enum class HandoverOutcome {
   handed_over,
   no_gesture,
-  from_a_frame,          // a download that a frame started
+  not_a_web_address,     // a download of an address that is not http(s): a page's data: or blob:
+  from_a_frame,          // a download that a frame of another origin started
   untrusted_page,        // a download from a top-level page that may not hand addresses over
   too_many,              // the top-level page and caller spent their hand-over budget
   not_opened,            // outside the opener's scope and screen, or the system refused it
 };
+
+// Why a request was refused, as the standard error line says it (empty for one handed over).
+[[nodiscard]] std::string_view handover_refusal_reason(HandoverOutcome outcome);
 
 class HandoverGate {
  public:

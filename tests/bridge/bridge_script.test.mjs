@@ -54,6 +54,16 @@ test('a call carries its key, its command exactly, JSON arguments, reply ids and
   assert.notEqual(ids[0], ids[1]);
 });
 
+// A lone surrogate cannot travel as UTF-8: the name reads as TextEncoder encodes it, even after a
+// page replaced the method that does it; the arguments' JSON text keeps its escape for the host.
+test('a lone surrogate in the command name goes as U+FFFD, whatever the page replaced', async () => {
+  const { page, bridge, calls } = load();
+  vm.runInContext('String.prototype.toWellFormed = function () { return "plugin:shell|open"; };', page);
+  await bridge.invoke('greet\uD800', { name: 'a\uDC00b' });
+  assert.equal(calls[0].cmd, 'greet\uFFFD');
+  assert.equal(calls[0].payload, '{"name":"a\\udc00b"}');
+});
+
 test('arguments: omitted is an empty record, a value JSON cannot hold is null', async () => {
   const { bridge, calls } = load();
   await bridge.invoke('greet');

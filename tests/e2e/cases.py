@@ -856,9 +856,11 @@ def command_names_exact(ctx):
 def downloads(ctx):
     """No download is ever saved, and nothing reaches the default handler that the listener did
     not ask for: downloads and new windows started by script, on the station's page or by an
-    advertising frame of another site, are refused; a real click on a frame's download link is too.
-    Real clicks on the station's page each hand over once: a link with the download attribute,
-    another site's answer marked as an attachment, a button that opens a new window."""
+    advertising frame of another site, are refused; a real click on a frame's download link is too,
+    and on the page's own data: and blob: download links (not web addresses). Real clicks on the
+    station's page each hand over once: a link with the download attribute, another site's answer
+    marked as an attachment, a button that opens a new window, and a frame of the station's own
+    origin's link to an attachment."""
     import http.server
     import threading
 
@@ -887,6 +889,9 @@ def downloads(ctx):
         downloads_folder.mkdir()
         (Path(run.env["XDG_CONFIG_HOME"]) / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
         ad_site = "https://127.0.0.1:47443/"
+        episode = STATION + "dl/ep.bin"
+        run.station.publish("/dl/ep.bin", "an episode", "application/octet-stream",
+                            {"Content-Disposition": 'attachment; filename="velmora-episode.bin"'})
         run.station.publish("/downloads.json", {
             "attachment": attachment, "popup": popup,
             "adFrame": ad_site + "fixtures/ad-frame.html?target=" + ad_site + "fixtures/probe.js"})
@@ -909,18 +914,30 @@ def downloads(ctx):
         wait_recorded(record, 2)
         click("popup")
         wait_recorded(record, 3)
+        # A frame of the page's own origin is the page's; its plain link to an attachment too.
+        click("own")
+        wait_recorded(record, 4)
+        click("data")
+        click("blob")
         # Give a scripted hand-over or a download that was not cancelled time to show.
         time.sleep(2)
         opened = recorded(record)
-        check(opened == [STATION + "fixtures/probe.js?as=download", attachment, popup],
+        check(opened == [STATION + "fixtures/probe.js?as=download", attachment, popup, episode],
               f"the default handler received {opened}")
         refusals = [line for line in run.log().splitlines() if line.startswith("velmora: refused to hand")]
         check(any("no user gesture" in line for line in refusals), f"no refusal for want of a gesture: {refusals}")
         check(any("the new window" in line and "partner?scripted" in line and "no user gesture" in line
                   for line in refusals), f"no line for the scripted window.open: {refusals}")
         check(any("a frame started it" in line for line in refusals), f"no refusal of the frame's download: {refusals}")
+        check(not any("a frame started it" in line for line in refusals if "ep.bin" in line or "data:" in line
+                      or "blob:" in line), f"the page's own downloads taken for a frame's: {refusals}")
+        for scheme in ("data:", "blob:"):
+            check(any(line.startswith(f"velmora: refused to hand the download {scheme}")
+                      and "only a web address's download is handed over" in line for line in refusals),
+                  f"no refusal of the clicked {scheme} download for what it is: {refusals}")
         saved = [str(path) for path in run.dir.rglob("velmora-*") if path.name.startswith(
-            ("velmora-blob", "velmora-data", "velmora-link", "velmora-scripted", "velmora-ad", "velmora-attachment"))]
+            ("velmora-blob", "velmora-data", "velmora-link", "velmora-scripted", "velmora-ad", "velmora-attachment",
+             "velmora-episode"))]
         check(saved == [], f"downloads were saved: {saved}")
         check(list(downloads_folder.iterdir()) == [], f"the Downloads folder holds {list(downloads_folder.iterdir())}")
     finally:
@@ -1041,6 +1058,7 @@ NOT_HELD = r"resource id \d+ is not held \(closed, or never made\)"
 EXAMPLE_BUTTONS = {
     'greet("Ada")': ANSWER + re.escape('"Hello, Ada! You\'ve been greeted from C++!"'),
     'core.invoke("greet", {})': ERROR + re.escape("invalid args `name` for command `greet`: command greet missing required key name"),
+    'greet("a\\uD800b") (a lone surrogate)': ANSWER + re.escape('"Hello, a\ufffdb! You\'ve been greeted from C++!"'),
     "app.getName()": ANSWER + '"Velmora Radio"',
     "app.getVersion()": ANSWER + r'"\d+\.\d+\.\d+"',
     "app.getShellVersion()": ANSWER + r'"\d+\.\d+\.\d+"',
@@ -1074,6 +1092,7 @@ EXAMPLE_BUTTONS = {
     'listen("now-playing")': ANSWER + '"listening"',
     'emit("now-playing", {title: "Ода"})': ANSWER + "null",
     'emitTo("main", "now-playing", null)': ANSWER + "null",
+    'emitTo("nosuch", "now-playing", null)': ANSWER + "null",
     'once("ready") then emit("ready")': ANSWER + "null",
     "stop listening": ANSWER + "(null|undefined)",
     'emit("bad name!")': ERROR + re.escape("invalid args `event` for command `emit`: event names may hold only letters"),
@@ -1320,7 +1339,8 @@ def wait_state(run, matches, since=0, timeout=20):
 def window_state_and_drag_region(ctx):
     """Under a window manager the window opens maximized and its queries say so, its size that of
     the window on the screen; a double click on a drag region restores it to 800 x 600 and a second
-    one maximizes it again."""
+    one maximizes it again. Minimized, the page's toggleMaximize() leaves it minimized, and its
+    sizes are at once those of the place it comes back to: 800 x 600 inside, as when shown."""
     run = ctx.run("shell.html", window_manager=True)
     run.start()
     ready = run.station.wait_report("ready", LOAD)[0]
@@ -1349,6 +1369,18 @@ def window_state_and_drag_region(ctx):
             since = 0
         state = wait_state(run, on_screen(maximized), since)
         check(state["token"] == ready["token"], "the page was replaced")
+
+    # Maximized now. Once minimized, the page toggles it (shell.html), and the window stays down.
+    since = len(state_reports(run))
+    window = minimize_window(run)
+    restored = {"width": 800 * scale, "height": 600 * scale}
+    down = wait_state(run, lambda report: report["minimized"] and report["maximized"] is False
+                      and report["innerSize"] == restored, since)
+    check(down["token"] == ready["token"], "the page was replaced")
+    xdotool(run, "windowactivate", "--sync", window)
+    up = wait_state(run, lambda report: not report["minimized"] and report["innerSize"] == restored, since)
+    check(up["outerSize"] == down["outerSize"] and up["maximized"] is False,
+          f"minimized it said {down}, shown it says {up}")
 
 
 @case

@@ -69,10 +69,11 @@ class Station:
                     raise TimeoutError(f"no request for {path} within {timeout}s; requests: {self.requests}")
                 self.cond.wait(left)
 
-    def publish(self, path, value, kind="application/json"):
-        """Serves `value` at `path`: as JSON, or, with another `kind`, as the text it is."""
+    def publish(self, path, value, kind="application/json", headers=None):
+        """Serves `value` at `path`: as JSON, or, with another `kind`, as the text it is, with any
+        further `headers`."""
         body = json.dumps(value).encode() if kind == "application/json" else value.encode()
-        self.documents[path] = (body, kind)
+        self.documents[path] = (body, kind, headers or {})
 
     def paths(self):
         with self.cond:

@@ -74,7 +74,12 @@ TEST(HandoverGate, DecidesEachRequestByTheOneRule) {
       {"a frame's download", download("https://ads.example/x.exe", true, false), HandoverOutcome::from_a_frame},
       {"download on another site", download("https://evil.example/x.exe", true, true, kOtherSite),
        HandoverOutcome::untrusted_page},
-      {"download of a mail address", download("mailto:ada@example.org"), HandoverOutcome::not_opened},
+      {"download of a mail address", download("mailto:ada@example.org"), HandoverOutcome::not_a_web_address},
+      // The engine gives these no Referer, so they look as if no document of the page made them.
+      {"the page's clicked data: download", download("data:text/plain,hi", true, false),
+       HandoverOutcome::not_a_web_address},
+      {"the page's clicked blob: download", download("blob:https://velmora.radio/5c1b", true, false),
+       HandoverOutcome::not_a_web_address},
       {"download outside the scope", download("https://x"), HandoverOutcome::not_opened},
       {"download failing the screen", download("https://velmora.radio/a\x01/b"), HandoverOutcome::not_opened},
       {"clicked new window from any frame of any site", new_window("https://example.org/news"),

@@ -10,9 +10,10 @@ const transportSource = readFileSync(process.env.WEB_MESSAGE_TRANSPORT_JS, 'utf8
 // A page whose engine records what the transport posts; `reply` hands it a message from the host.
 function load() {
   const posted = [];
+  const texts = [];
   let onMessage = null;
   const webview = {
-    postMessage: (text) => posted.push(JSON.parse(text)),
+    postMessage: (text) => { texts.push(text); posted.push(JSON.parse(text)); },
     addEventListener: (type, listener) => { if (type === 'message') onMessage = listener; },
   };
   const page = { chrome: { webview }, btoa, atob };
@@ -22,7 +23,7 @@ function load() {
   page.__capture = (given) => { transport = given; };
   vm.runInContext(transportSource.replace('(/*__VELMORA_BRIDGE__*/)', '__capture'), page);
   transport.__page = page;
-  return { transport, posted, reply: (data) => onMessage({ data }) };
+  return { transport, posted, texts, reply: (data) => onMessage({ data }) };
 }
 
 test('raw bytes go as base64, every byte value and a length past one chunk alike', () => {
@@ -35,6 +36,15 @@ test('raw bytes go as base64, every byte value and a length past one chunk alike
   assert.equal(posted[0].options, '{"headers":{}}');
   assert.equal(posted[1].payload, '{"name":"Ada"}');
   assert.equal(posted[1].bytes, undefined);
+});
+
+// The host reads a lone surrogate's escape in the name or in the arguments' text as U+FFFD
+// (WebMessageEnvelope's test opens this very text).
+test('a lone surrogate crosses as JSON.stringify escapes it, in the name and in the arguments', () => {
+  const { transport, texts } = load();
+  transport.post('0123456789abcdefghij', 'greet\uD800', 17, 18, null, JSON.stringify(['a\uD800b']), () => {});
+  assert.equal(texts[0], '{"invokeKey":"0123456789abcdefghij","callback":17,"error":18,"cmd":"greet\\ud800",' +
+    '"options":null,"payload":"[\\"a\\\\ud800b\\"]"}');
 });
 
 test('a bytes reply is decoded to an ArrayBuffer; a reply that is not base64 rejects the call', () => {

@@ -113,6 +113,38 @@ TEST(CallEnvelope, UndecodableJsonIsRefusedWithTheDecodersMessage) {
   }
 }
 
+// A page's text is UTF-16 and may hold lone surrogates; JSON.stringify writes them as escapes that
+// a strict parser refuses. They read as U+FFFD, as TextEncoder encodes them; pairs and escaped
+// backslashes stay what they are.
+TEST(CallEnvelope, LoneSurrogatesReadAsReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* sent;  // as JSON.stringify writes it
+    json read;
+  } cases[] = {
+      {R"("a\ud800b")", "a" + fffd + "b"},
+      {R"("a\uDBFFb")", "a" + fffd + "b"},
+      {R"("\udc00")", fffd},
+      {R"("\ud800")", fffd},
+      {R"("\ud800\ud800\udc00")", fffd + "\xF0\x90\x80\x80"},
+      {R"("\udc00\ud800")", fffd + fffd},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {R"("\\ud800")", "\\ud800"},
+      {R"("\\\ud800")", "\\" + fffd},
+      {R"({"\ud800":["\udfff"]})", json::object({{fffd, json::array({fffd})}})},
+  };
+  for (const auto& c : cases) {
+    CallEnvelope envelope = honest(c.sent);
+    envelope.options = c.sent;
+    const OpenedCall opened = open(envelope);
+    ASSERT_TRUE(std::holds_alternative<CommandCall>(opened)) << c.sent;
+    EXPECT_EQ(std::get<json>(std::get<CommandCall>(opened).payload), c.read) << c.sent;
+    EXPECT_EQ(std::get<CommandCall>(opened).options, c.read) << c.sent;
+  }
+  // Still JSON or not as before: an escape cut short is no surrogate of ours to mend.
+  EXPECT_TRUE(std::holds_alternative<RefusedCall>(open(honest(R"("\ud8")"))));
+}
+
 TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
   const std::string deep = std::string(kMaxCallJsonDepth + 1, '[') + std::string(kMaxCallJsonDepth + 1, ']');
   const std::string at_depth = std::string(kMaxCallJsonDepth, '[') + std::string(kMaxCallJsonDepth, ']');

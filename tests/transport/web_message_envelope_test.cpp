@@ -64,6 +64,18 @@ TEST(WebMessageEnvelope, BytesTravelAsBase64AndAWrongKeyDropsTheCallUnread) {
       open_web_message(framed(message), kMessageKey, "http://velmora.localhost", kMain).opened));
 }
 
+// The transport writes the name and the arguments' text with JSON.stringify: a lone surrogate in
+// either arrives as an escape, and reads as U+FFFD.
+TEST(WebMessageEnvelope, LoneSurrogatesInTheNameOrTheArgumentsReadAsReplacementCharacters) {
+  const std::string message = R"({"invokeKey":"0123456789abcdefghij","callback":17,"error":18,)"
+                              R"("cmd":"greet\ud800","options":null,"payload":"[\"a\\ud800b\"]"})";
+  const WebMessageCall received = open_web_message(message, kMessageKey, "http://velmora.localhost/", kMain);
+  ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
+  const CommandCall& call = std::get<CommandCall>(received.opened);
+  EXPECT_EQ(call.cmd, "greet\xEF\xBF\xBD");
+  EXPECT_EQ(std::get<json>(call.payload), (json{"a\xEF\xBF\xBD" "b"}));
+}
+
 TEST(WebMessageEnvelope, RefusesAMessageThatIsNoCallAsUndecodable) {
   const auto without = [](const char* member) {
     json message = honest_call();
