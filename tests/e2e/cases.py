@@ -1660,5 +1660,24 @@ def hostile_pages(ctx):
             check(inspector.connect_ex(("127.0.0.1", port)) != 0, f"the engine's inspector listens on port {port}")
 
 
+@case
+def event_backlog(ctx):
+    """A page with a thousand listeners sends thirty emits of 32 KiB at once, none awaited: what
+    waits for delivery in the window's own process is bounded, so emits beyond it are refused with
+    a text that says so, every accepted one still arrives, and the process stays small."""
+    run = ctx.run("event-backlog.html")
+    run.start()
+    report = run.station.wait_report("event-backlog", LOAD * 2)[0]
+    check("error" not in report, f"the page failed: {report.get('error')}")
+    peak = resident_kib(run.proc.pid, "VmHWM")
+    print(f"figure: {report['accepted']} emits accepted, {report['refused']} refused; "
+          f"the window's process peaked at {peak // 1024} MiB")
+    check(report["accepted"] >= 1 and report["heard"] >= report["accepted"] * 1000, f"the page saw {report}")
+    waiting = "bytes of earlier events still wait for delivery"
+    check(all(r["state"] == "rejected" and r["error"].startswith("Command emit refused: ") and waiting in r["error"]
+              for r in report["refusals"]), f"refusals: {report['refusals']}")
+    check(peak < 300 * 1024, f"the window's process peaked at {peak} KiB")
+
+
 # The stream keeper's cases live in a file of their own; they register themselves here.
 import keeper_cases  # noqa: E402,F401

@@ -398,6 +398,8 @@ gboolean on_message_from_view(WebKitWebPage*, WebKitUserMessage* message, gpoint
   } catch (...) {
     // Nothing may unwind into the engine; the event is lost.
   }
+  // The view counts the bytes of events still on their way until this answer.
+  webkit_user_message_send_reply(message, webkit_user_message_new(kEventMessageName, nullptr));
   return TRUE;
 }
 
