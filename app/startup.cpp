@@ -38,7 +38,7 @@ int run_application() {
   }
 
   // 3. The program's own command handler, which knows "greet".
-  registrations.command_handler = handle_app_command;
+  registrations.commands = app_commands();
 
   // 4. The application context. Its parts are compiled in; the version text and the permission
   //    patterns are parsed here, and a failure would be a programming error.

@@ -28,7 +28,7 @@ using RunEventHandler = std::function<void(RunEvent&)>;
 // the registrations carry none of them.
 struct AppRegistrations {
   ModuleRegistry modules;
-  AppCommandHandler command_handler = [](CommandCall&, Responder&) { return false; };
+  AppCommands commands{{}, [](CommandCall&, Responder&) { return false; }};
   RunEventHandler run_event_handler = [](RunEvent&) {};
 };
 

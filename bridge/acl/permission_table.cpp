@@ -81,16 +81,29 @@ std::optional<std::vector<const PermissionEntry*>> PermissionTable::authorize(st
                                                                                std::string_view window,
                                                                                std::string_view webview,
                                                                                const CallOrigin& origin) const {
+  return authorize(command, window, webview, origin, {});
+}
+
+std::optional<std::vector<const PermissionEntry*>> PermissionTable::authorize(
+    std::string_view command, std::string_view window, std::string_view webview, const CallOrigin& origin,
+    std::span<const CallOrigin> around) const {
   const std::lock_guard lock(mutex_);
   const auto found = allowed_.find(command);
   if (found == allowed_.end()) return std::nullopt;
 
+  const auto allows = [&](const PermissionEntry& entry, const CallOrigin& page) {
+    return context_matches(entry.context, page) && (any_matches(entry.webviews, webview) || any_matches(entry.windows, window));
+  };
   std::vector<const PermissionEntry*> matching;
   for (const PermissionEntry& entry : found->second) {
-    if (!context_matches(entry.context, origin)) continue;
-    if (any_matches(entry.webviews, webview) || any_matches(entry.windows, window)) matching.push_back(&entry);
+    if (allows(entry, origin)) matching.push_back(&entry);
   }
   if (matching.empty()) return std::nullopt;
+  for (const CallOrigin& page : around) {
+    if (std::ranges::none_of(found->second, [&](const PermissionEntry& entry) { return allows(entry, page); })) {
+      return std::nullopt;
+    }
+  }
   return matching;
 }
 

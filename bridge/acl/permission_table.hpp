@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,6 +50,12 @@ class PermissionTable {
   // when the call is refused. The entries live as long as the table.
   [[nodiscard]] std::optional<std::vector<const PermissionEntry*>> authorize(
       std::string_view command, std::string_view window, std::string_view webview, const CallOrigin& origin) const;
+
+  // The same for a caller inside other pages (a frame): the entries that allow `command` for the
+  // caller, and nothing unless some entry allows it for every page in `around` too. One lookup.
+  [[nodiscard]] std::optional<std::vector<const PermissionEntry*>> authorize(
+      std::string_view command, std::string_view window, std::string_view webview, const CallOrigin& origin,
+      std::span<const CallOrigin> around) const;
 
   [[nodiscard]] const ScopeValues* module_scope(std::string_view module) const;
   [[nodiscard]] const ScopeValues* command_scope(std::uint64_t reference) const;

@@ -11,8 +11,12 @@ std::string greeting_for(std::string_view name) {
   return text;
 }
 
+namespace {
+constexpr std::string_view kGreet = "greet";
+}  // namespace
+
 bool handle_app_command(CommandCall& call, Responder& responder) {
-  if (call.cmd != "greet") return false;
+  if (call.cmd != kGreet) return false;
   auto name = read_argument(call, "name", Presence::required, "a borrowed string");
   if (const auto* failure = std::get_if<ArgumentFailure>(&name)) {
     responder.reject_text(failure->text);
@@ -21,5 +25,7 @@ bool handle_app_command(CommandCall& call, Responder& responder) {
   }
   return true;
 }
+
+AppCommands app_commands() { return {{std::string(kGreet)}, handle_app_command}; }
 
 }  // namespace velmora

@@ -39,9 +39,12 @@ struct CommandCall {
   // The calling document's name, unique for the run, when the transport names each document,
   // frames' included; empty when it knows only that the web view's top-level document called.
   std::string document;
-  // The permission entries that allowed a module command; filled in by the dispatcher, and
+  // The permission entries that allowed a module command; filled in when the call is judged, and
   // valid as long as the permission table that produced them.
   std::vector<const PermissionEntry*> permissions;
+  // Set by the bridge's judge once the call's key, name and pages let it go on; dispatch then
+  // routes it without judging it again. Only the bridge sets it.
+  bool judged = false;
 };
 
 }  // namespace velmora

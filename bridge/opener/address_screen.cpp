@@ -60,13 +60,6 @@ bool holds_bidi_control(std::string_view bytes) {
   return false;
 }
 
-bool holds_control_byte(std::string_view bytes) {
-  return std::ranges::any_of(bytes, [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-}
-
 // Handlers and whoever shows them the address decode it, more than once in some programs, so every
 // percent-decoded form is looked at. Each round makes the text shorter, so the rounds end.
 template <class Refuses>
@@ -100,10 +93,16 @@ bool asks_for_an_attachment(std::string_view address) {
 }
 
 // A mail program may decode the query before it splits it; a line break in a decoded form would
-// start a header of the page's choosing ("%0D%0ABcc:").
+// start a header of the page's choosing ("%0D%0ABcc:"), and so may a C1 control (NEL, U+0085) or
+// bytes that are not UTF-8 (an overlong line feed, "%C0%8A") in a program that reads them loosely.
 bool mail_address_refused(std::string_view address) {
   return any_decoded_form(address,
-                          [](std::string_view form) { return asks_for_an_attachment(form) || holds_control_byte(form); });
+                          [](std::string_view form) { return asks_for_an_attachment(form) || !has_clean_characters(form); });
+}
+
+// A telephone handler dials what it decodes: a control there ends the number or starts another.
+bool telephone_address_refused(std::string_view address) {
+  return any_decoded_form(address, [](std::string_view form) { return !has_clean_characters(form); });
 }
 
 bool needs_escape(unsigned char byte) {
@@ -155,6 +154,7 @@ std::optional<std::string> screened_address(std::string_view address) {
   }
   append_escaped(out, tail);
   if (url->scheme == "mailto" && mail_address_refused(out)) return std::nullopt;
+  if (url->scheme == "tel" && telephone_address_refused(out)) return std::nullopt;
   return out;
 }
 

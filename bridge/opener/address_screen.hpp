@@ -16,9 +16,10 @@ namespace velmora {
 // - U+2028 and U+2029 and the bidirectional controls (U+061C, U+200E, U+200F, U+202A to U+202E,
 //   U+2066 to U+2069), which make a shown address read other than it is: raw or in any
 //   percent-decoded form, as browsers show addresses decoded;
-// - in a "mailto:" address, a control character in any percent-decoded form: "%0D%0ABcc:" would
-//   add a header of the page's choosing. A web address keeps its escaped controls ("%0A"): they
-//   are data to the server that gets them;
+// - in a "mailto:" or "tel:" address, a C0 or C1 control character or DEL, or bytes that are not
+//   UTF-8, in any percent-decoded form: "%0D%0ABcc:", "%C2%85Bcc:" or an overlong "%C0%8A" could
+//   add a header of the page's choosing, or a second number. A web address keeps its escaped
+//   controls ("%0A"): they are data to the server that gets them;
 // - an address the URL parser refuses (a web address with a space in its host, say);
 // - a "mailto:" address with an "attach" or "attachment" parameter, in any letter case and
 //   percent-encoded or not (the "?" too), which asks some mail programs to attach a local file.

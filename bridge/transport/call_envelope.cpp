@@ -24,9 +24,14 @@ constexpr std::size_t kMaxDecodingMessageBytes = 200;
 // replaces bad UTF-8.
 nlohmann::json parse_json(std::string_view cmd, std::string_view text, std::string_view what) {
   if (text.size() > kMaxCallPayloadBytes) over_limit(call_part_over_limit_text(cmd, what, text.size()));
-  if (!json_depth_within(text, kMaxCallJsonDepth)) {
-    over_limit("Command " + std::string(cmd) + " refused: its " + std::string(what) + " nest deeper than the limit of " +
-               std::to_string(kMaxCallJsonDepth) + " levels");
+  switch (json_bounds(text, kMaxCallJsonDepth, kMaxCallJsonValues)) {
+    case JsonBounds::too_deep:
+      over_limit("Command " + std::string(cmd) + " refused: its " + std::string(what) +
+                 " nest deeper than the limit of " + std::to_string(kMaxCallJsonDepth) + " levels");
+    case JsonBounds::too_many_values:
+      over_limit(call_part_values_over_limit_text(cmd, what));
+    case JsonBounds::within:
+      break;
   }
   try {
     if (const std::optional<std::string> mended = lone_surrogates_replaced(text)) return nlohmann::json::parse(*mended);

@@ -47,8 +47,9 @@ struct CallerPages {
 };
 
 // Decides from a call's name, labels and pages alone, before its arguments are read, whether it
-// is refused: the refusal text, or nothing to go on.
-using CallCheck = std::function<std::optional<std::string>(const CommandCall& unread)>;
+// is refused: the refusal text, or nothing to go on. What it decided may stay in the call (the
+// bridge's judge marks it judged), so that dispatch does not decide it again.
+using CallCheck = std::function<std::optional<std::string>(CommandCall& unread)>;
 
 // A call dropped for its key: not ours to answer, nothing in it was read.
 struct DroppedCall {};

@@ -19,6 +19,10 @@ inline constexpr std::size_t kMaxCallPayloadBytes = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxCallBytesPayload = 64 * 1024 * 1024;
 // How deep arrays and objects may nest in a call's JSON. Deeper input is refused unparsed.
 inline constexpr std::size_t kMaxCallJsonDepth = 128;
+// How many values a call's JSON may hold (arrays and records counted with what they hold), so
+// that what the parser builds is bounded, not only the text: 16 MiB of "[{},{},...]" would be
+// over five million records. Pictures travel as raw bytes, which this does not count.
+inline constexpr std::size_t kMaxCallJsonValues = 262144;
 
 // "Command refused: its name holds {n} bytes, more than the limit of 256"; the name is not quoted.
 [[nodiscard]] inline std::string command_name_over_limit_text(std::size_t name_bytes) {
@@ -33,6 +37,12 @@ inline constexpr std::size_t kMaxCallJsonDepth = 128;
                                                            std::size_t limit = kMaxCallPayloadBytes) {
   return "Command " + std::string(cmd) + " refused: its " + std::string(what) + " hold " + std::to_string(bytes) +
          " bytes, more than the limit of " + std::to_string(limit);
+}
+
+// "Command {cmd} refused: its {what} hold more than the limit of 262144 values".
+[[nodiscard]] inline std::string call_part_values_over_limit_text(std::string_view cmd, std::string_view what) {
+  return "Command " + std::string(cmd) + " refused: its " + std::string(what) + " hold more than the limit of " +
+         std::to_string(kMaxCallJsonValues) + " values";
 }
 
 }  // namespace velmora

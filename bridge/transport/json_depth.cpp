@@ -1,10 +1,11 @@
-// One pass over the text, tracking strings and their escapes, counting open brackets.
+// One pass over the text, tracking strings and their escapes, counting brackets and separators.
 #include "bridge/transport/json_depth.hpp"
 
 namespace velmora {
 
-bool json_depth_within(std::string_view text, std::size_t limit) {
+JsonBounds json_bounds(std::string_view text, std::size_t max_depth, std::size_t max_values) {
   std::size_t depth = 0;
+  std::size_t values = 1;
   bool in_string = false;
   bool escaped = false;
   for (const char c : text) {
@@ -24,7 +25,11 @@ bool json_depth_within(std::string_view text, std::size_t limit) {
         break;
       case '[':
       case '{':
-        if (++depth > limit) return false;
+        if (++depth > max_depth) return JsonBounds::too_deep;
+        if (++values > max_values) return JsonBounds::too_many_values;
+        break;
+      case ',':
+        if (++values > max_values) return JsonBounds::too_many_values;
         break;
       case ']':
       case '}':
@@ -34,7 +39,7 @@ bool json_depth_within(std::string_view text, std::size_t limit) {
         break;
     }
   }
-  return true;
+  return JsonBounds::within;
 }
 
 }  // namespace velmora

@@ -90,6 +90,13 @@ void EventModule::emit(const CommandCall& call, Responder& responder, bool to_ta
                            " bytes to " + std::to_string(listeners) + " listeners is more than the limit of " +
                            std::to_string(kMaxEmitDeliveryBytes) + " bytes an emit may deliver");
     }
+    const std::size_t waiting = router_->waiting_bytes();
+    if (bytes * listeners > kMaxWaitingEventBytes - std::min(waiting, kMaxWaitingEventBytes)) {
+      throw CommandFailure("Command " + call.cmd + " refused: " + std::to_string(waiting) +
+                           " bytes of earlier events still wait for delivery, and this one's " +
+                           std::to_string(bytes * listeners) + " would pass the limit of " +
+                           std::to_string(kMaxWaitingEventBytes) + " bytes waiting at once; emit again once they arrive");
+    }
   }
   router_->emit_written(event, written, target);
   responder.resolve(nullptr);

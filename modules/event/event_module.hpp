@@ -18,6 +18,11 @@ inline constexpr std::size_t kMaxListenersPerDocument = 1024;
 // payload to many listeners would otherwise hold the window's thread and gigabytes at once.
 inline constexpr std::size_t kMaxEmitDeliveryBytes = 32 * 1024 * 1024;
 
+// The most that may wait for delivery across all emits: a page that emits without waiting for
+// its events to arrive would otherwise pile copies up in the window's process (thirty emits at
+// the limit above, not awaited, took it past 700 MiB). An emit that would pass it is refused.
+inline constexpr std::size_t kMaxWaitingEventBytes = 48 * 1024 * 1024;
+
 class EventModule final : public CommandModule {
  public:
   // `documents` names the document that calls: a listener is its document's, frames' each their own.

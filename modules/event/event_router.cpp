@@ -45,7 +45,12 @@ void EventRouter::emit_written(std::string_view event, std::string_view payload_
   const std::vector<Listener> listeners = listeners_;
   for (const Listener& listener : listeners) {
     if (hears(listener, event, target)) {
-      sink_->deliver_to(listener.place.document, head + std::to_string(listener.handler) + tail);
+      const std::string message = head + std::to_string(listener.handler) + tail;
+      const std::size_t size = message.size();
+      *waiting_ += size;
+      sink_->deliver_counted(listener.place.document, message, [waiting = std::weak_ptr<std::size_t>(waiting_), size] {
+        if (const std::shared_ptr<std::size_t> bytes = waiting.lock()) *bytes -= std::min(*bytes, size);
+      });
     }
   }
 }

@@ -59,6 +59,10 @@ class EventRouter {
   // The listeners the document holds.
   [[nodiscard]] std::size_t listener_count(const DocumentId& document) const;
 
+  // The bytes of the deliveries handed to the sink that the engine has not taken yet, across
+  // every emit: each is a message held in the window's own process until then.
+  [[nodiscard]] std::size_t waiting_bytes() const { return *waiting_; }
+
  private:
   struct Listener {
     std::uint64_t id;
@@ -73,6 +77,8 @@ class EventRouter {
   std::shared_ptr<EventSink> sink_;
   std::vector<Listener> listeners_;
   std::uint64_t next_id_ = 1;
+  // Shared with the sink's completions, which may come after the router is gone.
+  std::shared_ptr<std::size_t> waiting_ = std::make_shared<std::size_t>(0);
 };
 
 }  // namespace velmora

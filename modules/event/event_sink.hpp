@@ -3,6 +3,7 @@
 
 #include "modules/page_documents.hpp"
 
+#include <functional>
 #include <string_view>
 
 namespace velmora {
@@ -23,6 +24,15 @@ class EventSink {
   // nothing. A backend that names no documents has only the web view's top-level one to hand to.
   virtual void deliver_to(const DocumentId& document, std::string_view message) {
     deliver(document.webview_label, message);
+  }
+
+  // Hands `message` on as deliver_to() does and runs `delivered` once the engine has taken it into
+  // the page or dropped it (the page went, its process ended), so that what still waits in the
+  // window's process can be counted. A backend that cannot tell runs it at once.
+  virtual void deliver_counted(const DocumentId& document, std::string_view message,
+                               std::function<void()> delivered) {
+    deliver_to(document, message);
+    delivered();
   }
 };
 

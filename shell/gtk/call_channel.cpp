@@ -153,7 +153,7 @@ void CallChannel::handle(WebKitWebView* view, WebKitUserMessage* message, const 
     pages.enclosing_page_addresses.push_back(calling_page_address({origin, ""}));
   }
   OpenedCall opened = open_call(received.envelope, bridge_.invoke_key(), std::move(pages), caller,
-                                [this](const CommandCall& unread) { return bridge_.refusal_before_arguments(unread); });
+                                [this](CommandCall& unread) { return bridge_.judge(unread); });
   if (std::holds_alternative<DroppedCall>(opened)) {
     std::fputs("velmora: dropped a command call that carried a wrong invoke key\n", stderr);
     return;

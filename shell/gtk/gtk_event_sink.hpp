@@ -4,6 +4,7 @@
 #include "shell/gtk/gtk_window_list.hpp"
 #include "modules/event/event_sink.hpp"
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -15,6 +16,8 @@ class GtkEventSink final : public EventSink {
   void deliver(std::string_view webview_label, std::string_view message) override;
   // Through the web process extension, which hands the event to that document alone.
   void deliver_to(const DocumentId& document, std::string_view message) override;
+  void deliver_counted(const DocumentId& document, std::string_view message,
+                       std::function<void()> delivered) override;
 
  private:
   std::shared_ptr<const GtkWindowList> windows_;

@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string_view>
 
 namespace velmora {
@@ -12,5 +13,9 @@ namespace velmora {
 // away or threw has nobody to tell.
 void call_page_function(WebKitWebView* view, std::string_view body, std::string_view message,
                         const char* source_uri);
+
+// The same, running `finished` once the engine is done with the call, whatever became of it.
+void call_page_function(WebKitWebView* view, std::string_view body, std::string_view message,
+                        const char* source_uri, std::function<void()> finished);
 
 }  // namespace velmora

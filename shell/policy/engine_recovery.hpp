@@ -43,7 +43,7 @@ struct EngineFault {
 enum class RecoveryAction {
   nothing,
   reload,                       // load again what was shown (reload_address)
-  show_stopped_page,            // too many faults in a row: our page, no retry by itself
+  show_stopped_page,            // too many faults in a row: our page, which retries only slowly
   rebuild_and_reload,           // the web view went with the engine: build it anew, then reload
   rebuild_and_show_stopped_page,
   give_up,                      // the engine failed again after it was built anew

@@ -80,7 +80,7 @@ void WebMessageChannel::receive(ICoreWebView2* view, ICoreWebView2WebMessageRece
       length > kMaxWebMessageBytes
           ? refuse_oversized_web_message(utf8(text.substr(0, kWebMessageHeadLength)), length, bridge_.invoke_key())
           : open_web_message(utf8(text), bridge_.invoke_key(), source, caller_,
-                             [this](const CommandCall& unread) { return bridge_.refusal_before_arguments(unread); });
+                             [this](CommandCall& unread) { return bridge_.judge(unread); });
   if (std::holds_alternative<DroppedCall>(received.opened)) {
     std::fputs("velmora: dropped a command call that carried a wrong invoke key\n", stderr);
     return;

@@ -86,7 +86,7 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
     put_opener_behind_budget(modules, std::make_shared<HandoverBudget>());
     auto bridge = std::make_unique<CommandBridge>(make_invoke_key(), context.permissions,
                                                   private_origin_classifier(), std::move(modules),
-                                                  std::move(registrations.command_handler));
+                                                  std::move(registrations.commands));
     return std::make_unique<Win32WindowShell>(context, std::move(bridge), std::move(registrations.run_event_handler),
                                               std::move(instance), std::move(hosts));
   } catch (const std::exception& failure) {

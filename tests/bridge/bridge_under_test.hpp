@@ -48,7 +48,7 @@ struct BridgeUnderTest {
 
   explicit BridgeUnderTest(std::vector<std::shared_ptr<CommandModule>> extra_modules = {})
       : bridge(std::string(kTestKey), make_test_table(), make_test_classifier(),
-               assemble(std::move(extra_modules), opener), handle_app_command) {}
+               assemble(std::move(extra_modules), opener), app_commands()) {}
 
   // Dispatches one call from the main window and returns what it settled with.
   Settlements dispatch(std::string cmd, Payload payload, const std::string& page = kStartPage,

@@ -206,7 +206,7 @@ TEST(Dispatch, RefusesByNameAndPlaceBeforeTheArgumentsAreRead) {
   const auto refusal = [&](std::string cmd, std::string page, std::vector<std::string> enclosing = {}) {
     CommandCall call = make_call(std::move(cmd), json(), std::move(page));
     call.enclosing_page_addresses = std::move(enclosing);
-    return bridge.bridge.refusal_before_arguments(call);
+    return bridge.bridge.judge(call);
   };
   EXPECT_EQ(refusal("plugin:shell|open", kOtherSite), "Command plugin:shell|open not allowed by ACL");
   EXPECT_EQ(refusal("plugin:window|set_title", kStationPage), "Command plugin:window|set_title not allowed by ACL");
@@ -214,7 +214,11 @@ TEST(Dispatch, RefusesByNameAndPlaceBeforeTheArgumentsAreRead) {
             "Command plugin:shell|open not allowed by ACL");
   EXPECT_EQ(refusal("plugin:shell|open", kStationPage), std::nullopt);
   EXPECT_EQ(refusal("greet", kOtherSite), std::nullopt);
-  EXPECT_EQ(refusal("hello", kOtherSite), std::nullopt);
+  // Names no handler knows, the program's own compared exactly.
+  EXPECT_EQ(refusal("hello", kStationPage), "Command hello not found");
+  EXPECT_EQ(refusal("Greet", kStationPage), "Command Greet not found");
+  EXPECT_EQ(refusal("greet ", kOtherSite), "Command greet  not found");
+  EXPECT_EQ(refusal("plugin:nobody|knows", kStationPage), "Command plugin:nobody|knows not allowed by ACL");
 }
 
 TEST(Dispatch, AThrowingHandlerRejectsItsCallUnlessItSettledFirst) {

@@ -113,6 +113,19 @@ TEST(AddressScreen, HandsOverCleanAsciiAndRefusesControlsAndMailAttachments) {
            {"mailto:a@b.c?subject=x%0D%0ABcc:%20victim@x.org", refused},
            {"mailto:a@b.c?subject=x%250Abcc:y@x.org", refused},
            {"mailto:a@b.c?subject=x%09y", refused},
+           // C1 controls and text that is not UTF-8, decoded: a mail program may take a NEL, or an
+           // overlong line feed read leniently, for a line break.
+           {"mailto:a@b.c?subject=x%C2%85Bcc:%20victim@x.org", refused},
+           {"mailto:a@b.c?subject=x%25C2%2585Bcc:y@x.org", refused},
+           {"mailto:?body=%C0%8A", refused},
+           {"mailto:a@b.c?body=%FF", refused},
+           {"mailto:a@b.c?body=%E2%80", refused},  // a sequence cut short
+           {"tel:123%0A456", refused},
+           {"tel:123%250A456", refused},
+           {"tel:123%7F", refused},
+           {"tel:123%C2%9B", refused},
+           {"tel:123%C0%8A", refused},
+           {"https://example.org/%C2%85", "https://example.org/%C2%85"},  // data to the server, as %0A is
            {"mailto:a@b.c?subject=%D0%BF%D1%80%D0%B8%D0%B2%D0%B5%D1%82%20%E2%80%94", "mailto:a@b.c?subject=%D0%BF%D1%80%D0%B8%D0%B2%D0%B5%D1%82%20%E2%80%94"}}) {
     EXPECT_EQ(screened_address(address), handed) << ::testing::PrintToString(address);
   }

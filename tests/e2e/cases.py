@@ -1605,19 +1605,24 @@ def memory_ceiling(ctx):
     check("more memory than the program allows" in page["text"], f"the stopped page says {page['text']!r}")
 
 
-def resident_kib(pid):
-    """The process's resident memory (VmRSS) in KiB."""
+def resident_kib(pid, field="VmRSS"):
+    """The process's resident memory (VmRSS), or its peak so far (VmHWM), in KiB."""
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
+        if line.startswith(field + ":"):
             return int(line.split()[1])
-    raise AssertionError(f"no VmRSS for process {pid}")
+    raise AssertionError(f"no {field} for process {pid}")
 
 
 @case
 def hostile_pages(ctx):
     """A page of the station framed by an advertisement of another site inside the station's page
     is judged by every frame around it: its module calls are refused and nothing opens, "greet" is
-    answered. Events at volume (100 emits of 256 KiB a round, heard by a listener) leave the
+    answered. Another advertisement makes frames on the station's host and writes on their windows
+    before the station's page arrives (its origin, the list of the frames around it, by values and
+    by getters; a frame it navigated itself first), and writes a child with document.open: the
+    page's calls there, and the child's, are refused the same way; the same advertisement's calls with
+    arguments of millions of records, under names it may not call and greet's, are refused unread
+    and the window's process stays small. Events at volume (100 emits of 256 KiB a round, heard by a listener) leave the
     window's own process no larger from round to round: the first round warms it up, the next two
     may add little. The engine's remote inspector, asked for through its variable, stays shut."""
     run = ctx.run("hostile.html")
@@ -1629,7 +1634,8 @@ def hostile_pages(ctx):
     run.env["WEBKIT_INSPECTOR_HTTP_SERVER"] = f"127.0.0.1:{inspector_port + 1}"
     ad_site = "https://127.0.0.1:47443/"
     run.station.publish("/hostile.json", {
-        "adFrame": ad_site + "fixtures/ad-nest.html?inner=" + STATION + "fixtures/nested-station.html"})
+        "adFrame": ad_site + "fixtures/ad-nest.html?inner=" + STATION + "fixtures/nested-station.html",
+        "forgeFrame": ad_site + "fixtures/ad-forge.html?station=" + STATION})
     run.start()
 
     resident = []
@@ -1643,19 +1649,66 @@ def hostile_pages(ctx):
     check(grown < 20 * 1024, f"the window's process grew by {grown} KiB over 200 deliveries of 256 KiB "
                              f"(resident after each round: {resident} KiB)")
 
-    nested = run.station.wait_report("nested-station", LOAD)[0]
-    check(nested["ancestors"] == ["https://127.0.0.1:47443", "https://localhost:47443"],
-          f"the framed page did not sit where this case put it: {nested['ancestors']}")
+    # The station's page framed by the advertisement, and the same page in the frames the other
+    # advertisement made on the station's host and wrote on before the page arrived (its window's
+    # origin, the list of the frames around it, by values and by getters; a frame it navigated
+    # itself first). The page believes what it reads; the host judges every frame really around it.
+    framed = {}
+    for report in run.station.wait_report("nested-station", LOAD * 2, count=4):
+        framed[parse_qs(urlsplit(report["href"]).query).get("forged", ["plainly"])[0]] = report
+    check(framed["plainly"]["ancestors"] == ["https://127.0.0.1:47443", "https://localhost:47443"],
+          f"the framed page did not sit where this case put it: {framed['plainly']['ancestors']}")
     expect = {"title": not_allowed("plugin:window|title"), "open": not_allowed("plugin:shell|open"),
-              "greet": greeting("Ada")}
-    wrong = [f"{name}: expected it {test.text}, got {nested['results'].get(name)}"
-             for name, test in expect.items() if not test(nested["results"].get(name, {"state": "missing"}))]
+              "home": not_allowed("plugin:path|resolve_directory"), "greet": greeting("Ada")}
+    wrong = [f"{how}, {name}: expected it {test.text}, got {report['results'].get(name)}"
+             for how, report in framed.items()
+             for name, test in expect.items() if not test(report["results"].get(name, {"state": "missing"}))]
+    # A document the advertisement wrote with document.open, called through its own bridge.
+    forged = run.station.wait_report("forged-frames", LOAD)[0]["results"]
+    check("error" not in forged and forged.get("opened"), f"the advertisement failed: {forged}")
+    wrong += [f"opened, {name}: expected it {test.text}, got {forged['opened'].get(name)}"
+              for name, test in expect.items() if name != "title" and not test(forged["opened"].get(name, {"state": "missing"}))]
     check(not wrong, "\n".join(wrong))
+
+    # Names the table does not cover, and greet, each called three times from the advertisement
+    # with 15 MB of records: refused unparsed, and the window's process never near the size a
+    # parse of them would take.
+    before_load = resident_kib(run.proc.pid, "VmHWM")
+    run.station.publish("/hostile-load.json", {})
+    outcomes = run.station.wait_report("argument-load", LOAD * 2)[0]["outcomes"]
+    over_values = "refused: its arguments hold more than the limit of 262144 values"
+    expect = {"greet": rejects("Command greet " + over_values), "Greet": rejects("Command Greet not found"),
+              "plugin:__channel__|fetch_chunk": rejects("Command plugin:__channel__|fetch_chunk " + over_values)}
+    wrong = [f"{o['name']}: expected it {expect[o['name']].text}, got {o}" for o in outcomes if not expect[o["name"]](o)]
+    peak = resident_kib(run.proc.pid, "VmHWM")
+    print(f"figure: the window's process peaked at {before_load // 1024} MiB before nine calls of 15 MB of "
+          f"records and at {peak // 1024} MiB through them")
+    check(len(outcomes) == 9 and not wrong, "\n".join(wrong) or f"outcomes: {outcomes}")
+    check(peak < 300 * 1024, f"the window's process peaked at {peak} KiB through the calls")
     check(recorded(record) == [], f"the default handler received {recorded(record)}")
     for port in (inspector_port, inspector_port + 1):
         with socket.socket() as inspector:
             inspector.settimeout(2)
             check(inspector.connect_ex(("127.0.0.1", port)) != 0, f"the engine's inspector listens on port {port}")
+
+
+@case
+def event_backlog(ctx):
+    """A page with a thousand listeners sends thirty emits of 32 KiB at once, none awaited: what
+    waits for delivery in the window's own process is bounded, so emits beyond it are refused with
+    a text that says so, every accepted one still arrives, and the process stays small."""
+    run = ctx.run("event-backlog.html")
+    run.start()
+    report = run.station.wait_report("event-backlog", LOAD * 2)[0]
+    check("error" not in report, f"the page failed: {report.get('error')}")
+    peak = resident_kib(run.proc.pid, "VmHWM")
+    print(f"figure: {report['accepted']} emits accepted, {report['refused']} refused; "
+          f"the window's process peaked at {peak // 1024} MiB")
+    check(report["accepted"] >= 1 and report["heard"] >= report["accepted"] * 1000, f"the page saw {report}")
+    waiting = "bytes of earlier events still wait for delivery"
+    check(all(r["state"] == "rejected" and r["error"].startswith("Command emit refused: ") and waiting in r["error"]
+              for r in report["refusals"]), f"refusals: {report['refusals']}")
+    check(peak < 300 * 1024, f"the window's process peaked at {peak} KiB")
 
 
 # The stream keeper's cases live in a file of their own; they register themselves here.

@@ -16,9 +16,10 @@ export function element() {
   };
 }
 
-// Runs `source` on a page whose address carries `query`; returns what a test looks at.
-export function openOwnPage(source, query) {
-  const page = { replaced: [], timers: [], elements: {}, window: element(), root: { lang: "en" } };
+// Runs `source` on a page whose address carries `query`, its window given `windowParts` (its
+// storage, say); returns what a test looks at.
+export function openOwnPage(source, query, windowParts = {}) {
+  const page = { replaced: [], timers: [], elements: {}, window: Object.assign(element(), windowParts), root: { lang: "en" } };
   for (const id of ["reason", "detail", "try-again", "status"]) page.elements[id] = element();
   const document = { getElementById: (id) => page.elements[id], documentElement: page.root };
   const location = {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::testing {
@@ -29,6 +31,18 @@ struct RecordingSink final : EventSink {
   }
   void deliver_to(const DocumentId& document, std::string_view message) override {
     deliveries.push_back({document.webview_label, json::parse(message), document.name});
+  }
+};
+
+// A sink whose engine takes each message later, when the test says: a page that does not keep up.
+struct HoldingSink final : EventSink {
+  std::vector<std::function<void()>> held;
+  void deliver(std::string_view, std::string_view) override {}
+  void deliver_counted(const DocumentId&, std::string_view, std::function<void()> delivered) override {
+    held.push_back(std::move(delivered));
+  }
+  void take_all() {
+    for (auto& delivered : std::exchange(held, {})) delivered();
   }
 };
 
@@ -194,6 +208,40 @@ TEST(EventModule, BoundsWhatOneEmitDeliversByPayloadTimesListeners) {
   EXPECT_EQ(value_of(f.call("emit_to", {{"target", "main"}, {"event", "news"}, {"payload", std::string(fits + 1, 'x')}})),
             nullptr);
   EXPECT_EQ(f.sink->deliveries.size(), 1u);
+}
+
+// Emits not awaited pile up in the window's process until the engine takes them: what waits,
+// across all emits, is bounded, and an emit goes again once earlier ones arrived.
+TEST(EventModule, BoundsWhatWaitsForDeliveryAcrossEmits) {
+  auto sink = std::make_shared<HoldingSink>();
+  auto router = std::make_shared<EventRouter>(sink);
+  EventModule module{router, std::make_shared<PageDocuments>()};
+  const auto call = [&](std::string cmd, json args) {
+    CommandCall made;
+    made.cmd = std::move(cmd);
+    made.payload = std::move(args);
+    made.window_label = made.webview_label = "main";
+    Settlements settled;
+    Responder responder = settled.responder();
+    module.handle(made, responder);
+    return settled.only();
+  };
+  call("listen", {{"event", "song"}, {"handler", 1}});
+  call("listen", {{"event", "song"}, {"handler", 2}});
+  const json payload = {{"event", "song"}, {"payload", std::string(kMaxWaitingEventBytes / 6, 'x')}};
+  EXPECT_EQ(value_of(call("emit", payload)), nullptr);
+  EXPECT_EQ(value_of(call("emit", payload)), nullptr);
+  EXPECT_GT(router->waiting_bytes(), 2 * kMaxWaitingEventBytes / 3);
+  const std::string refused = rejection_of(call("emit", payload));
+  EXPECT_EQ(refused.rfind("Command emit refused: " + std::to_string(router->waiting_bytes()) +
+                              " bytes of earlier events still wait for delivery",
+                          0),
+            0u)
+      << refused;
+  EXPECT_EQ(sink->held.size(), 4u);
+  sink->take_all();
+  EXPECT_EQ(router->waiting_bytes(), 0u);
+  EXPECT_EQ(value_of(call("emit", payload)), nullptr);
 }
 
 TEST(EventModule, RejectsBadArgumentsWithTheInvalidArgsText) {

@@ -66,6 +66,7 @@ int main() {
       {"jsonBytes", velmora::kMaxCallPayloadBytes},
       {"rawBytes", velmora::kMaxCallBytesPayload},
       {"nestingLevels", velmora::kMaxCallJsonDepth},
+      {"jsonValues", velmora::kMaxCallJsonValues},
       {"failureTextBytes", velmora::kMaxFailureTextBytes},
       {"listenersPerDocument", velmora::kMaxListenersPerDocument},
       {"imagePixels", velmora::kMaxRgbaImage},

@@ -22,6 +22,7 @@ const statements = {
   'the JSON limit': `its arguments hold {n} bytes, more than the limit of ${facts.jsonBytes}`,
   'the bytes limit': `more than the limit of ${facts.rawBytes}`,
   'the nesting limit': `nest deeper than the limit of ${facts.nestingLevels} levels`,
+  'the value limit': `hold more than the limit of ${facts.jsonValues} values`,
   'the length of rejection texts': `No rejection text is longer than ${thousands(facts.failureTextBytes)} bytes`,
   'the listeners of a document': `this page holds ${facts.listenersPerDocument}, the most a page may`,
   'the pixels of a picture': `at most ${facts.imagePixels} pixels (4096 x 4096) and ${facts.imageSide} on a side`,

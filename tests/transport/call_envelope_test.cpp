@@ -150,6 +150,14 @@ TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
   const std::string at_depth = std::string(kMaxCallJsonDepth, '[') + std::string(kMaxCallJsonDepth, ']');
   const std::string big_json = "\"" + std::string(kMaxCallPayloadBytes, 'a') + "\"";
   const std::string big_bytes(kMaxCallBytesPayload + 1, '\0');
+  // Few bytes a value: 16 MiB of these would be millions of records.
+  std::string many_records = "[{}";
+  for (std::size_t i = 1; i < kMaxCallJsonValues; ++i) many_records += ",{}";
+  many_records += "]";
+  // The array and its values, one fewer than the limit: the limit exactly.
+  std::string values_at_limit = "[0";
+  for (std::size_t i = 2; i < kMaxCallJsonValues; ++i) values_at_limit += ",0";
+  values_at_limit += "]";
   struct Case {
     std::string_view payload;
     PayloadEncoding encoding;
@@ -165,6 +173,10 @@ TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
        "Command greet refused: its arguments hold 16777218 bytes, more than the limit of 16777216"},
       {big_bytes, PayloadEncoding::bytes, false,
        "Command greet refused: its arguments hold 67108865 bytes, more than the limit of 67108864"},
+      {many_records, PayloadEncoding::json, false,
+       "Command greet refused: its arguments hold more than the limit of 262144 values"},
+      {many_records, PayloadEncoding::json, true,
+       "Command greet refused: its options hold more than the limit of 262144 values"},
   };
   for (const Case& c : cases) {
     CallEnvelope envelope = honest(c.in_options ? std::string_view("{}") : c.payload);
@@ -176,6 +188,7 @@ TEST(CallEnvelope, PayloadsAboveTheLimitsAreRefusedWithAClearText) {
     EXPECT_EQ(std::get<RefusedCall>(opened).message, c.text);
   }
   EXPECT_TRUE(std::holds_alternative<CommandCall>(open(honest(at_depth))));
+  EXPECT_TRUE(std::holds_alternative<CommandCall>(open(honest(values_at_limit))));
 }
 
 TEST(CallEnvelope, TheNameIsCappedAndNoRefusalQuotesMuchOfThePage) {
@@ -203,6 +216,11 @@ TEST(JsonDepth, BracketsInsideStringsAndEscapesDoNotCount) {
   EXPECT_TRUE(json_depth_within("]]]][", 1));
   EXPECT_FALSE(json_depth_within("{\"a\":{\"b\":{}}}", 2));
   EXPECT_TRUE(json_depth_within("", 0));
+  // Values: separators and brackets outside strings, never fewer than the parser makes.
+  EXPECT_EQ(json_bounds(R"({"a":1,"b":[2,3]})", 8, 5), JsonBounds::within);
+  EXPECT_EQ(json_bounds(R"({"a":1,"b":[2,3]})", 8, 4), JsonBounds::too_many_values);
+  EXPECT_EQ(json_bounds(R"(["{,,,,[[", "\",,"])", 8, 3), JsonBounds::within);
+  EXPECT_EQ(json_bounds("[[[]]]", 2, 100), JsonBounds::too_deep);
 }
 
 }  // namespace

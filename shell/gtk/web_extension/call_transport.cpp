@@ -53,9 +53,16 @@ constexpr char kDocumentNameKey[] = "velmora-document";
 // The top-level document's origin, kept on its page: a frame's call is judged by it as well.
 constexpr char kTopOriginKey[] = "velmora-top-origin";
 
+// A script world of our own, which no page can reach: the facts about a caller are read from its
+// window, never from the page's. The page's window need not be fresh when a document begins: a
+// frame's first, empty document can be written by the frame's maker (its properties, its
+// prototypes), and the engine may keep that window for the document that loads next.
+// https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/ctor.ScriptWorld.new_with_name.html
+WebKitScriptWorld* facts_world = nullptr;
+
 // One document's end of the channel. The origin is read when the engine sets up the document's
-// script world, before any of the page's scripts could have touched the fresh global object;
-// it stays the origin of this document whatever the frame shows later.
+// script world, from the facts world; it stays the origin of this document whatever the frame
+// shows later.
 struct DocumentCaller {
   guint64 page_id = 0;
   GWeakRef frame;
@@ -261,8 +268,10 @@ void post(GPtrArray* arguments, gpointer data) {
 }
 
 // The engine's list of the origins of the frames around this document (Location.ancestorOrigins,
-// nearest first, the top-level document's last), read before any of the page's scripts ran.
-std::vector<std::string> enclosing_origins(JSCValue* global) {
+// nearest first, the top-level document's last), read through the facts world's own Location and
+// DOMStringList. A frame is never taken for a top-level document: a frame whose list cannot be
+// read, or reads empty, sits in an unknown place.
+std::vector<std::string> enclosing_origins(JSCValue* global, bool top_level) {
   const std::vector<std::string> opaque{"null"};
   JSCValue* location = jsc_value_object_get_property(global, "location");
   JSCValue* list = jsc_value_is_object(location) ? jsc_value_object_get_property(location, "ancestorOrigins") : nullptr;
@@ -281,7 +290,15 @@ std::vector<std::string> enclosing_origins(JSCValue* global) {
   for (JSCValue* value : {length, list, location}) {
     if (value != nullptr) g_object_unref(value);
   }
+  readable = readable && origins.empty() == top_level;
   return readable ? origins : opaque;
+}
+
+std::string origin_of(JSCValue* global) {
+  JSCValue* origin = jsc_value_object_get_property(global, "origin");
+  std::string text = jsc_value_is_string(origin) ? text_of(origin) : "null";
+  g_object_unref(origin);
+  return text;
 }
 
 gboolean transport_ready() { return TRUE; }
@@ -290,16 +307,19 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
                               gpointer) {
   try {
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-    JSCValue* global = jsc_context_get_global_object(context);
-    JSCValue* origin = jsc_value_object_get_property(global, "origin");
+    JSCContext* facts = webkit_frame_get_js_context_for_script_world(frame, facts_world);
+    JSCValue* facts_global = jsc_context_get_global_object(facts);
+    const bool top_level = webkit_frame_is_main_frame(frame) != FALSE;
 
     auto* caller = new DocumentCaller;
     caller->page_id = webkit_web_page_get_id(page);
     g_weak_ref_init(&caller->frame, frame);
-    caller->origin = jsc_value_is_string(origin) ? text_of(origin) : "null";
+    caller->origin = origin_of(facts_global);
     caller->name = next_document_name();
-    caller->enclosing = enclosing_origins(global);
-    const bool top_level = webkit_frame_is_main_frame(frame) != FALSE;
+    caller->enclosing = enclosing_origins(facts_global, top_level);
+    g_object_unref(facts_global);
+    jsc_context_clear_exception(facts);
+    g_object_unref(facts);
     if (top_level) {
       g_object_set_data_full(G_OBJECT(page), kTopOriginKey, g_strdup(caller->origin.c_str()), g_free);
     }
@@ -332,7 +352,7 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
       g_warning("velmora: the bridge failed to start: %s", jsc_exception_get_message(failure));
       jsc_context_clear_exception(context);
     }
-    for (JSCValue* value : {bridge, ready_function, post_function, transport, origin, global}) {
+    for (JSCValue* value : {bridge, ready_function, post_function, transport}) {
       g_clear_object(&value);
     }
     g_object_unref(context);
@@ -378,6 +398,8 @@ gboolean on_message_from_view(WebKitWebPage*, WebKitUserMessage* message, gpoint
   } catch (...) {
     // Nothing may unwind into the engine; the event is lost.
   }
+  // The view counts the bytes of events still on their way until this answer.
+  webkit_user_message_send_reply(message, webkit_user_message_new(kEventMessageName, nullptr));
   return TRUE;
 }
 
@@ -403,6 +425,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   velmora::bridge_script = new std::string(script);
   velmora::deliver_event_body = new std::string(deliver_event);
   velmora::callers_by_name = new std::map<std::string, velmora::DocumentCaller*, std::less<>>();
+  velmora::facts_world = webkit_script_world_new_with_name("velmora-caller-facts");
   g_signal_connect(extension, "page-created", G_CALLBACK(velmora::listen_to_view), nullptr);
   velmora::report_media_player_desktop_entry(desktop_entry);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
