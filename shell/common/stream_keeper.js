@@ -270,7 +270,10 @@
     }
     record.asking = true;
     const controller = new AbortControllerClass();
+    let over = false;
     const done = function (answered) {
+      if (over) return;
+      over = true;
       clearTimer(timer);
       apply(abort, controller, []);
       record.asking = false;
