@@ -261,14 +261,15 @@
 
   // One try at a time per element. The keeper first asks the station whether the stream answers,
   // and loads the element only then: a failed load would fire an "error" at the page's element,
-  // and a page that reconnects on "error" would start a second round of its own retries.
+  // and a page that reconnects on "error" would start a second round of its own retries. A
+  // question still open at the next turn (a connection left hanging by a link that went down)
+  // gives way to a fresh one, so that a turn on the network's return is not lost to it.
   function tryRecord(record) {
-    if (record.asking) return;
+    if (record.cancelAsking !== null) record.cancelAsking();
     if (fetchResource === undefined || AbortControllerClass === undefined || askingBlocked) {
       reload(record);
       return;
     }
-    record.asking = true;
     const controller = new AbortControllerClass();
     let over = false;
     const done = function (answered) {
@@ -276,9 +277,10 @@
       over = true;
       clearTimer(timer);
       apply(abort, controller, []);
-      record.asking = false;
+      record.cancelAsking = null;
       if (answered && record.state === State.DROPPED) reload(record);
     };
+    record.cancelAsking = function () { done(false); };
     const timer = setTimer(function () { done(false); }, ASK_STATION_MS);
     try {
       apply(then, fetchResource(record.source, { mode: "no-cors", cache: "no-store", credentials: "include",
@@ -363,7 +365,8 @@
   function watch(element) {
     if (!(element instanceof HTMLMediaElement) || records.has(element)) return records.get(element);
     const record = { element: element, state: State.IDLE, live: false, pausedByPage: false, last: "",
-                     reason: "", droppedAt: 0, source: "", asking: false, pageTries: 0, silentTurns: 0 };
+                     reason: "", droppedAt: 0, source: "", cancelAsking: null, pageTries: 0,
+                     silentTurns: 0 };
     records.set(element, record);
     // Only the engine's own events count: a page's synthetic "pause" or "error" says nothing.
     const on = function (name, handler) {

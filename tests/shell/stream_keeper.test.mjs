@@ -118,8 +118,11 @@ function page({ userActivation = true } = {}) {
     get ok() { return true; }
     get type() { return 'basic'; }
   }
+  // With station.hangs, the request is left hanging (a link that went down) until the test
+  // settles it with one of station.hanging.
   const fetch = () => {
     station.asked += 1;
+    if (station.hangs) return new Promise((resolve) => (station.hanging ??= []).push(() => resolve(new Response())));
     return station.up ? Promise.resolve(new Response()) : Promise.reject(new TypeError('Load failed'));
   };
   // The page's timers, run by advance(): the keeper's patience with the host, the page's own.
@@ -504,4 +507,19 @@ test("a lost answer from the host stops nothing: the keeper goes on after its pa
   stalled.audio();
   await stalled.advance(20000);
   assert.deepEqual(stalled.drops(), ['stalled']);
+});
+
+test('a question left hanging gives way to a fresh one at the next turn; its late answer tries nothing', async () => {
+  const keeper = page();
+  const element = keeper.audio();
+  element.engine([['error', networkError]]);
+  keeper.station.hangs = true;
+  await keeper.answer('wait');
+  keeper.station.hangs = false;
+  element.calls.length = 0;
+  await keeper.answer('wait');
+  assert.deepEqual(element.calls, ['src', 'play']);
+  keeper.station.hanging[0]();
+  await keeper.answer('stall-check');
+  assert.deepEqual(element.calls, ['src', 'play']);
 });
