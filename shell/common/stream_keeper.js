@@ -259,14 +259,17 @@
     waitForTry();
   }
 
-  // One try at a time per element. The keeper first asks the station whether the stream answers,
-  // and loads the element only then: a failed load would fire an "error" at the page's element,
-  // and a page that reconnects on "error" would start a second round of its own retries. A
-  // question still open at the next turn (a connection left hanging by a link that went down)
-  // gives way to a fresh one, so that a turn on the network's return is not lost to it.
+  // One try at a time per element. After an "error", which the page saw and may be answering with
+  // retries of its own, the keeper first asks the station whether the stream answers, and loads
+  // the element only then: a failed load would fire another "error" at the element, and a page
+  // that reconnects on "error" would start a second round of its retries. A stream that ended or
+  // stalled told the page nothing, and is loaded at once. A question still open at the next turn
+  // (a connection left hanging by a link that went down) gives way to a fresh one, so that a turn
+  // on the network's return is not lost to it.
   function tryRecord(record) {
     if (record.cancelAsking !== null) record.cancelAsking();
-    if (fetchResource === undefined || AbortControllerClass === undefined || askingBlocked) {
+    if (record.reason !== "error" || fetchResource === undefined || AbortControllerClass === undefined ||
+        askingBlocked) {
       reload(record);
       return;
     }
