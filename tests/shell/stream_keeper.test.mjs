@@ -487,6 +487,18 @@ test('the keeper asks the station before it loads a dropped player: a try during
     await keeper.answer('wait');
     assert.deepEqual(element.calls, ['src', 'play']);
     assert.deepEqual(errors, ['error']);
+
+    // A stream that ended or stalled told the page nothing: it is loaded at once.
+    for (const [name, cause] of [['ended', (e) => e.engine(endedStream)], ['stalled', () => {}]]) {
+      const quiet = page();
+      const player = quiet.audio();
+      quiet.station.up = false;
+      cause(player);
+      await quiet.answer('stall-check');
+      player.calls.length = 0;
+      await quiet.answer('wait');
+      assert.deepEqual([quiet.drops(), player.calls, quiet.station.asked], [[name], ['src', 'play'], 0], name);
+    }
   });
 
 test("a lost answer from the host stops nothing: the keeper goes on after its patience, once", async () => {
