@@ -16,20 +16,39 @@
   const nativeLoad = media.load;
   const nativePause = media.pause;
   const srcProperty = Object.getOwnPropertyDescriptor(media, "src");
-  const getter = (name) => Object.getOwnPropertyDescriptor(media, name).get;
+  const getter = (prototype, name) => Object.getOwnPropertyDescriptor(prototype, name).get;
   const read = {
-    paused: getter("paused"),
-    ended: getter("ended"),
-    error: getter("error"),
-    duration: getter("duration"),
-    currentTime: Object.getOwnPropertyDescriptor(media, "currentTime").get,
-    currentSrc: getter("currentSrc"),
-    readyState: getter("readyState"),
-    networkState: getter("networkState"),
+    paused: getter(media, "paused"),
+    ended: getter(media, "ended"),
+    error: getter(media, "error"),
+    duration: getter(media, "duration"),
+    currentTime: getter(media, "currentTime"),
+    currentSrc: getter(media, "currentSrc"),
+    readyState: getter(media, "readyState"),
+    networkState: getter(media, "networkState"),
+    eventType: getter(Event.prototype, "type"),
   };
+  // The event being dispatched, whoever listens to it (the HTML standard's window.event), and the
+  // engine's account of the listener's activation (navigator.userActivation), where it has one.
+  const eventProperty = Object.getOwnPropertyDescriptor(window, "event") ||
+                        Object.getOwnPropertyDescriptor(Object.getPrototypeOf(window), "event");
+  const currentEvent = eventProperty && eventProperty.get;
+  const activation = typeof navigator === "object" && navigator !== null ? navigator.userActivation : undefined;
+  const isActive = activation !== undefined && typeof UserActivation === "function"
+    ? getter(UserActivation.prototype, "isActive") : undefined;
   const hasAttribute = Element.prototype.hasAttribute;
   const querySelector = Document.prototype.querySelector;
   const addListener = EventTarget.prototype.addEventListener;
+  const then = Promise.prototype.then;
+  const PromiseClass = Promise;
+  const setTimer = setTimeout;
+  const clearTimer = clearTimeout;
+  const fetchResource = typeof fetch === "function" ? fetch : undefined;
+  const AbortControllerClass = typeof AbortController === "function" ? AbortController : undefined;
+  const abort = AbortControllerClass && AbortControllerClass.prototype.abort;
+  const signalOf = AbortControllerClass && getter(AbortControllerClass.prototype, "signal");
+  const responseOk = typeof Response === "function" ? getter(Response.prototype, "ok") : undefined;
+  const responseType = typeof Response === "function" ? getter(Response.prototype, "type") : undefined;
   const now = performance.now.bind(performance);
   const URLClass = URL;
 
@@ -42,10 +61,49 @@
   const HAVE_FUTURE_DATA = 3;
   const NETWORK_LOADING = 2;
   const NETWORK_NO_SOURCE = 3;
+  // How long the keeper waits for the host's answer before it takes the answer as lost (a frame's
+  // reply may be dropped by the engine) and goes on as if it had come: well beyond the host's
+  // longest turn (30 s) and its stall check (4 s). Page timers run late in a hidden page, never early.
+  const WAIT_ANSWER_MS = 60000;
+  const CHECK_ANSWER_MS = 20000;
+  // Beyond this a question to the station about a stream has no answer: a link that went down
+  // can leave a connection hanging for minutes.
+  const ASK_STATION_MS = 10000;
+  // Where the engine gives no account of the listener's activation: how long after the listener's
+  // click or key the page's pause() counts as theirs (the HTML standard's transient activation
+  // lasts "a few seconds" at most).
+  const INPUT_COUNTS_MS = 2000;
+  // The host turns a page's own reconnect may skip before the keeper takes its drop back.
+  const PAGE_SILENT_TURNS = 3;
+  // The listener's own input, which gives the page's script the listener's activation.
+  const INPUT_EVENTS = ["keydown", "keyup", "mousedown", "mouseup", "pointerdown", "pointerup", "touchstart",
+                        "touchend", "click"];
+  // Events whose handlers tidy a failed or ended player up: a pause() there is housekeeping.
+  const FAILURE_EVENTS = ["ended", "error"];
+
+  // What the keeper holds of an element.
+  const State = Object.freeze({
+    // Not playing, and nothing to do for it (never played, finished, the page's own).
+    IDLE: "idle",
+    // Playing.
+    PLAYING: "playing",
+    // Asked to play again after a pause, not playing yet.
+    STARTING: "starting",
+    // Paused by nobody the keeper knows, with nothing yet that says whether the listener paused it
+    // or its stream failed (see the "pause" listener).
+    PAUSING: "pausing",
+    // Paused by the listener or by the page: left alone until it plays again.
+    PAUSED: "paused",
+    // Its stream failed while nobody paused it: the keeper tries it at the host's next turn.
+    DROPPED: "dropped",
+    // Dropped, and the page reconnects it itself: left to the page until it plays again, unless
+    // the page stops trying.
+    ASIDE: "aside",
+  });
 
   const records = new WeakMap();  // element -> its record, for every element the keeper watches
   const going = new Set();        // records playing or asked to play: what the stall checks look at
-  const dropped = new Set();      // records waiting for a try
+  const dropped = new Set();      // records whose drop has not ended: DROPPED or ASIDE
   // Records whose element the keeper must keep alive: playing, or to be judged or recovered. A
   // player the page never kept a reference to (new Audio(url).play()) is otherwise garbage once
   // it no longer plays, and a dropped one would never come back.
@@ -53,6 +111,8 @@
   let waiting = false;            // a "wait" is with the host
   let checking = false;           // a "stall-check" is with the host
   let ownCall = false;            // true while the keeper itself loads or plays an element
+  let lastInput = -Infinity;      // when the listener last pressed a key or a button
+  let askingBlocked = false;      // the page's policy forbids the keeper's questions to the station
 
   function switchedOff() {
     return document !== null && apply(querySelector, document, [OFF_SWITCH]) !== null;
@@ -70,21 +130,14 @@
     }
   }
 
-  // A record's state:
-  //   "idle"     not playing, and nothing to do for it (never played, finished, the page's own);
-  //   "playing"  playing;
-  //   "starting" asked to play again after a pause, not playing yet;
-  //   "pausing"  paused by nobody the keeper knows, with nothing yet that says whether the
-  //              listener paused it or its stream failed (see the "pause" listener);
-  //   "paused"   paused by the listener or by the page: left alone until it plays again;
-  //   "dropped"  its stream failed while nobody paused it: waiting for a try.
   function isGoing(state) {
-    return state === "playing" || state === "starting";
+    return state === State.PLAYING || state === State.STARTING;
   }
 
   function setState(record, state) {
     record.state = state;
-    if (state === "idle" || state === "paused") {
+    if (state !== State.DROPPED && state !== State.ASIDE) dropped.delete(record);
+    if (state === State.IDLE || state === State.PAUSED) {
       kept.delete(record);
     } else if (kept.size < MAX_KEPT) {
       kept.add(record);
@@ -98,32 +151,85 @@
   }
 
   function tell(message) {
-    send(message).catch(function () {});
+    try {
+      apply(then, send(message), [undefined, function () {}]);
+    } catch (_) {
+      // The host is gone with the document.
+    }
   }
+
+  // Asks the host and settles with its answer, or as if it had answered once `patience` has
+  // passed with none: a lost answer must not stop the keeper for good. A refusal (the document is
+  // gone, a bound is reached) rejects.
+  function ask(message, patience) {
+    return new PromiseClass(function (resolve, reject) {
+      let settled = false;
+      const timer = setTimer(function () {
+        if (settled) return;
+        settled = true;
+        resolve();
+      }, patience);
+      const settle = function (outcome, value) {
+        if (settled) return;
+        settled = true;
+        clearTimer(timer);
+        outcome(value);
+      };
+      try {
+        apply(then, send(message), [function () { settle(resolve); }, function (why) { settle(reject, why); }]);
+      } catch (why) {
+        settle(reject, why);
+      }
+    });
+  }
+
+  // -- what the listener did ------------------------------------------------------------------------
+
+  function dispatching() {
+    const event = currentEvent === undefined ? undefined : apply(currentEvent, window, []);
+    if (event === undefined || event === null || event.isTrusted !== true) return "";
+    return apply(read.eventType, event, []);
+  }
+
+  // The page's script acts for the listener: inside the listener's own click or key, or with the
+  // activation that input gave the page.
+  function listenerActed() {
+    if (INPUT_EVENTS.includes(dispatching())) return true;
+    if (isActive !== undefined) return apply(isActive, activation, []) === true;
+    return now() - lastInput < INPUT_COUNTS_MS;
+  }
+
+  for (const name of INPUT_EVENTS) {
+    apply(addListener, window, [name, function (event) {
+      if (event.isTrusted === true) lastInput = now();
+    }, true]);
+  }
+  // A policy that forbids the keeper's question (connect-src) is reported to the document.
+  apply(addListener, window, ["securitypolicyviolation", function (event) {
+    if (event.isTrusted === true && event.effectiveDirective === "connect-src") askingBlocked = true;
+  }, true]);
 
   // -- drops and recoveries -----------------------------------------------------------------------
 
   function drop(record, reason) {
     const source = sourceOf(record.element);
-    // A MediaSource player feeds its element itself, and a page that reconnects its player
-    // brings it back itself: only the page can, or does.
-    if (source === "" || source.startsWith("blob:") || record.pageReconnects || dropped.size >= MAX_DROPPED ||
-        switchedOff()) {
-      setState(record, "idle");
+    // A MediaSource player feeds its element itself: only the page can bring it back.
+    if (source === "" || source.startsWith("blob:") || dropped.size >= MAX_DROPPED || switchedOff()) {
+      setState(record, State.IDLE);
       return;
     }
-    setState(record, "dropped");
+    setState(record, State.DROPPED);
     record.reason = reason;
     record.droppedAt = now();
     record.source = source;
+    record.pageTries = 0;
+    record.silentTurns = 0;
     dropped.add(record);
     tell({ kind: "dropped", reason: reason, host: hostOf(source) });
     waitForTry();
   }
 
   function recovered(record) {
-    dropped.delete(record);
-    record.justRecovered = true;
     tell({ kind: "recovered", reason: record.reason, host: hostOf(record.source),
            seconds: (now() - record.droppedAt) / 1000 });
   }
@@ -131,20 +237,66 @@
   function waitForTry() {
     if (waiting || dropped.size === 0) return;
     waiting = true;
-    send({ kind: "wait" }).then(tryAgain, function () { waiting = false; });
+    apply(then, ask({ kind: "wait" }, WAIT_ANSWER_MS), [tryAgain, function () { waiting = false; }]);
   }
 
   function tryAgain() {
     waiting = false;
     if (switchedOff()) {
-      for (const record of dropped) setState(record, "idle");
-      dropped.clear();
+      for (const record of dropped) setState(record, State.IDLE);
       return;
     }
     for (const record of dropped) {
-      reload(record);
+      if (record.state === State.ASIDE) {
+        // The page's own reconnect has this drop while it keeps trying.
+        record.silentTurns = record.pageTries > 0 ? 0 : record.silentTurns + 1;
+        record.pageTries = 0;
+        if (record.silentTurns < PAGE_SILENT_TURNS) continue;
+        record.state = State.DROPPED;
+      }
+      tryRecord(record);
     }
     waitForTry();
+  }
+
+  // One try at a time per element. After an "error", which the page saw and may be answering with
+  // retries of its own, the keeper first asks the station whether the stream answers, and loads
+  // the element only then: a failed load would fire another "error" at the element, and a page
+  // that reconnects on "error" would start a second round of its retries. A stream that ended or
+  // stalled told the page nothing, and is loaded at once. A question still open at the next turn
+  // (a connection left hanging by a link that went down) gives way to a fresh one, so that a turn
+  // on the network's return is not lost to it.
+  function tryRecord(record) {
+    if (record.cancelAsking !== null) record.cancelAsking();
+    if (record.reason !== "error" || fetchResource === undefined || AbortControllerClass === undefined ||
+        askingBlocked) {
+      reload(record);
+      return;
+    }
+    const controller = new AbortControllerClass();
+    let over = false;
+    const done = function (answered) {
+      if (over) return;
+      over = true;
+      clearTimer(timer);
+      apply(abort, controller, []);
+      record.cancelAsking = null;
+      if (answered && record.state === State.DROPPED) reload(record);
+    };
+    record.cancelAsking = function () { done(false); };
+    const timer = setTimer(function () { done(false); }, ASK_STATION_MS);
+    try {
+      apply(then, fetchResource(record.source, { mode: "no-cors", cache: "no-store", credentials: "include",
+                                                 signal: apply(signalOf, controller, []) }), [
+        function (response) {
+          // Another site's stream without CORS reads as opaque: it answered, no more is known.
+          done(apply(responseType, response, []) === "opaque" || apply(responseOk, response, []) === true);
+        },
+        function () { done(false); },
+      ]);
+    } catch (_) {
+      done(false);
+    }
   }
 
   // Loading the element's source again replaces its connection: one element, one stream.
@@ -173,21 +325,19 @@
     checking = true;
     const seen = [];
     for (const record of going) {
-      seen.push([record, apply(read.currentTime, record.element, []), record.justRecovered]);
+      seen.push([record, apply(read.currentTime, record.element, [])]);
     }
-    send({ kind: "stall-check" }).then(function () {
+    apply(then, ask({ kind: "stall-check" }, CHECK_ANSWER_MS), [function () {
       checking = false;
-      for (const [record, time, recoveredBefore] of seen) {
+      for (const [record, time] of seen) {
         const element = record.element;
-        if (apply(read.currentTime, element, []) !== time) {
-          // Played on since it came back: a later load is no longer part of that recovery.
-          if (recoveredBefore) record.justRecovered = false;
-        } else if (isGoing(record.state) && !apply(read.paused, element, [])) {
+        if (apply(read.currentTime, element, []) === time && isGoing(record.state) &&
+            !apply(read.paused, element, [])) {
           drop(record, "stalled");
         }
       }
       checkProgress();
-    }, function () { checking = false; });
+    }, function () { checking = false; }]);
   }
 
   // -- what the elements and the page do ------------------------------------------------------------
@@ -210,16 +360,16 @@
 
   // A stream that failed or ended: a drop when nobody paused it, nothing when somebody did.
   function failed(record, reason) {
-    if (!isGoing(record.state) && record.state !== "pausing") return;
-    if (reason === "finished") setState(record, "idle");
+    if (!isGoing(record.state) && record.state !== State.PAUSING) return;
+    if (reason === "finished") setState(record, State.IDLE);
     else drop(record, reason);
   }
 
   function watch(element) {
     if (!(element instanceof HTMLMediaElement) || records.has(element)) return records.get(element);
-    const record = { element: element, state: "idle", live: false, pageWillPause: false, pausedByPage: false,
-                     last: "", reason: "", droppedAt: 0, source: "", justRecovered: false,
-                     pageReconnects: false };
+    const record = { element: element, state: State.IDLE, live: false, pausedByPage: false, last: "",
+                     reason: "", droppedAt: 0, source: "", cancelAsking: null, pageTries: 0,
+                     silentTurns: 0 };
     records.set(element, record);
     // Only the engine's own events count: a page's synthetic "pause" or "error" says nothing.
     const on = function (name, handler) {
@@ -240,49 +390,43 @@
       seeLength();
       // The engine may play out what it still holds of a source that failed: until the element
       // loads again (which clears its error), a dropped stream has not come back.
-      if (record.state === "dropped" && apply(read.error, element, []) !== null) return;
-      if (record.state === "dropped") recovered(record);
-      setState(record, "playing");
+      const wasDropped = record.state === State.DROPPED || record.state === State.ASIDE;
+      if (wasDropped && apply(read.error, element, []) !== null) return;
+      setState(record, State.PLAYING);
+      if (wasDropped) recovered(record);
     });
     on("play", function () {
-      record.pageWillPause = false;
       record.pausedByPage = false;
-      if (record.state !== "paused" && record.state !== "pausing") return;
+      if (record.state !== State.PAUSED && record.state !== State.PAUSING) return;
       // Played again after a pause: a source that failed while it was paused is a drop now.
       if (apply(read.error, element, []) !== null) drop(record, "error");
-      else setState(record, "starting");
+      else setState(record, State.STARTING);
     });
-    // A pause is judged by its cause, never by its timing. The page's own pause() is known (the
-    // keeper wraps it); the listener's pause through the page's controls or the desktop's media
-    // controls and the engine's pause of a failed or ended stream reach the page the same way, so
-    // the element's state tells them apart: a failure shows on it now, or in the event that comes
+    // A pause is judged by its cause, never by its timing. A pause() of the page's script is
+    // judged at the call (see media.pause). The listener's pause through the desktop's media
+    // controls and the engine's pause of a failed or ended stream reach the page alike, so the
+    // element's state tells them apart: a failure shows on it now, or in the event that comes
     // next (an "error" or "ended" before the element shows it still has its stream).
     on("pause", function () {
-      if (record.state === "dropped" || record.state === "idle") return;
-      record.pausedByPage = record.pageWillPause;
-      record.pageWillPause = false;
-      if (record.pausedByPage) {
-        setState(record, "paused");
-        return;
-      }
+      if (record.state !== State.PLAYING && record.state !== State.STARTING) return;
       const reason = failureOf(record);
       if (reason !== "") {
         failed(record, reason);
       } else if (hasStream(element)) {
-        setState(record, "paused");
-      } else if (record.state === "starting" &&
+        setState(record, State.PAUSED);
+      } else if (record.state === State.STARTING &&
                  apply(read.networkState, element, []) !== NETWORK_LOADING) {
         // Asked to play, it paused before it ever played, with no data and no connection: the
         // engine gave up its source (it may do so without an "error" event).
         drop(record, "error");
       } else {
-        setState(record, "pausing");
+        setState(record, State.PAUSING);
       }
     });
     // The paused element still has its stream: the listener paused it.
     for (const name of ["canplay", "canplaythrough", "progress"]) {
       on(name, function () {
-        if (record.state === "pausing" && hasStream(element)) setState(record, "paused");
+        if (record.state === State.PAUSING && hasStream(element)) setState(record, State.PAUSED);
       });
     }
     on("error", function () { failed(record, "error"); });
@@ -292,53 +436,54 @@
       // So a pause the listener seemed to make, with nothing between but the new length (in
       // either order), was the end's.
       const endsPause = record.last === "pause" || record.last === "durationchange";
-      if (record.state === "paused" && endsPause && !record.pausedByPage) {
-        setState(record, "pausing");
+      if (record.state === State.PAUSED && endsPause && !record.pausedByPage) {
+        setState(record, State.PAUSING);
       }
       failed(record, record.live ? "ended" : "finished");
     });
     return record;
   }
 
-  // The page acts on an element itself: whatever the keeper held for it, or for an element that
-  // played the same stream, is the page's business now. A page that loads an element again while
-  // the keeper brings it back, or before it has played on since, has reconnect logic of its own:
-  // the keeper's tries would only feed that logic more failures, so its drops are the page's.
-  function pageActs(element, loads) {
+  // The page loads or plays an element itself. A dropped element it loads or plays is its own
+  // reconnect: the keeper steps aside for that drop (its tries would only feed that logic more
+  // failures), and takes the element back once it plays. An element that played the same stream
+  // as this one, and waits for the keeper, is the page's business now.
+  function pageActs(element) {
     if (ownCall) return;
     const record = watch(element);
-    if (record !== undefined && loads && (record.state === "dropped" || record.justRecovered)) {
-      record.pageReconnects = true;
+    if (record !== undefined && (record.state === State.DROPPED || record.state === State.ASIDE)) {
+      record.state = State.ASIDE;
+      record.pageTries += 1;
     }
     const source = sourceOf(element);
     for (const held of dropped) {
-      if (held === record || (source !== "" && held.source === source)) {
-        dropped.delete(held);
-        setState(held, "idle");
-      }
+      if (held !== record && source !== "" && held.source === source) setState(held, State.IDLE);
     }
   }
 
   // Players that are never put in the document (new Audio(url).play()) are found through play().
   media.play = function play() {
-    pageActs(this, false);
+    pageActs(this);
     return apply(nativePlay, this, arguments);
   };
-  // The page's own pause: the "pause" that follows is the page's, not the engine's.
-  // A dropped element the page pauses is the page's to bring back.
+  // The page's pause() is judged at the call: the "pause" event may never come (a load in the same
+  // task removes it from the queue). It is the listener's when the page acts for the listener;
+  // housekeeping when it tidies up a player that failed, ended or is paused already (in an
+  // "ended" or "error" handler, say); and the page's own pause of a playing player otherwise.
   media.pause = function pause() {
     const record = watch(this);
-    if (record !== undefined && record.state === "dropped") {
-      dropped.delete(record);
-      record.pausedByPage = true;
-      setState(record, "paused");
-    } else if (record !== undefined && !apply(read.paused, this, [])) {
-      record.pageWillPause = true;
+    if (record !== undefined && !FAILURE_EVENTS.includes(dispatching())) {
+      const housekeeping = record.state === State.DROPPED || record.state === State.ASIDE ||
+                           apply(read.paused, this, []) || failureOf(record) !== "";
+      if (listenerActed() || !housekeeping) {
+        record.pausedByPage = true;
+        setState(record, State.PAUSED);
+      }
     }
     return apply(nativePause, this, arguments);
   };
   media.load = function load() {
-    pageActs(this, true);
+    pageActs(this);
     return apply(nativeLoad, this, arguments);
   };
   Object.defineProperty(media, "src", {
@@ -346,7 +491,7 @@
     enumerable: srcProperty.enumerable,
     get: srcProperty.get,
     set: function (value) {
-      pageActs(this, true);
+      pageActs(this);
       apply(srcProperty.set, this, [value]);
     },
   });

@@ -6,6 +6,7 @@ import subprocess
 import time
 from pathlib import Path
 
+from harness import WINDOW_TITLE
 from cases import (LOAD, STATION, SessionBus, case, check, minimize_window, mpris_players, start_window_manager,
                    xdotool)
 
@@ -295,3 +296,101 @@ def stream_keeper_wakes(ctx):
             logind.close()
         run.stop_program()
         link.close()
+
+
+# The station's players as sites make them (fixtures/players.html): the hand-written reconnect,
+# a player whose Pause drops its connection, and real libraries' distributed files.
+PLAYERS = ("naive", "stopper", "howler", "mejs")
+# Outages of the library cases: a few seconds are enough to drop every player and fail a try.
+SHORT_OUTAGE = 4
+
+
+def most_at_once(run, name, moment=1.0):
+    """The most connections of one stream open side by side for longer than `moment`."""
+    ends = []
+    for stream in run.station.connections(name):
+        closed = stream.closed if stream.closed is not None else time.monotonic()
+        if closed - moment > stream.opened:
+            ends += [(stream.opened, 1), (closed - moment, -1)]
+    most = now = 0
+    for _, step in sorted(ends):
+        now += step
+        most = max(most, now)
+    return most
+
+
+def opened_between(run, name, since, until):
+    return len([s for s in run.station.connections(name) if since < s.opened <= until])
+
+
+def the_listener_presses(run, window, state, names=PLAYERS):
+    """The listener presses each player's own play/pause button (a key the page maps to it); the
+    page says what the player became."""
+    xdotool(run, "windowactivate", "--sync", window)
+    for name in names:
+        seen = len(run.station.wait_report("player", 0, count=0))
+        xdotool(run, "key", str(PLAYERS.index(name) + 1))
+        found = [r for r in run.station.wait_report("player", LOAD, count=seen + 1)[seen:]
+                 if r.get("state") != "retry"]
+        check(found and found[-1].get("name") == name and found[-1].get("state") == state,
+              f"{name} did not become {state}: {found}")
+
+
+@case
+def stream_keeper_players(ctx):
+    """With the players station sites use, each comes back after an outage and after a clean end,
+    never two streams of one at once and the page never loaded again; paused through its own
+    control, none comes back through an outage."""
+    run = ctx.run("players.html")
+    make_stream(run)
+    manager = start_window_manager(run)
+    try:
+        run.start()
+        for name in PLAYERS:
+            run.station.flowing(name, 0, LOAD)
+        run.window()
+        window = xdotool(run, "search", "--sync", "--name", f"^{WINDOW_TITLE}$").splitlines()[0]
+
+        # Paused through its own button a while before an outage, as in life, no player comes back.
+        # (First: once the keeper brought a player back from its end, howler.js believes it
+        # stopped, and its pause() does nothing.)
+        the_listener_presses(run, window, "paused")
+        time.sleep(2)
+        paused_at = time.monotonic()
+        retries_before = len([r for r in run.station.wait_report("player", 0, count=0) if r.get("state") == "retry"])
+        station_away(run, SHORT_OUTAGE)
+        time.sleep(BACK_WITHIN / 2)
+        # The hand-written reconnect resumes its player on any error, paused or not: that is the
+        # page's own doing, which the keeper leaves to it; only tries beyond the page's count.
+        page_tries = len([r for r in run.station.wait_report("player", 0, count=0)
+                          if r.get("state") == "retry"]) - retries_before
+        for name in PLAYERS:
+            again = [s for s in run.station.connections(name) if s.opened > paused_at]
+            allowed = page_tries if name == "naive" else 0
+            check(len(again) <= allowed,
+                  f"{name} was brought back after the listener's pause: {run.station.connections(name)}")
+        played = time.monotonic()
+        # (The hand-written reconnect already played its own again, if it tried.)
+        pressed = [n for n in PLAYERS if n != "naive" or not page_tries]
+        the_listener_presses(run, window, "playing", pressed)
+        after_play = back_after(run, pressed, played)
+
+        back = station_away(run, SHORT_OUTAGE)
+        after_outage = back_after(run, PLAYERS, back)
+        seen_outage = {name: opened_between(run, name, back - 0.01, time.monotonic()) for name in PLAYERS}
+
+        # A clean end, after which a library that tidies up in its end handler stops itself.
+        run.station.end_streams()
+        ended = time.monotonic()
+        after_end = back_after(run, PLAYERS, ended)
+        seen_end = {name: opened_between(run, name, ended, time.monotonic()) for name in PLAYERS}
+        for name in PLAYERS:
+            never_two_at_once(run, name)
+        check(run.station.paths().count("/") == 1, f"the page was loaded again: {run.station.paths()}")
+        print(f"figure: players, station back after {SHORT_OUTAGE} s away to flowing again, seconds "
+              f"{after_outage}, connections {seen_outage}; the listener's play after a paused outage to flowing "
+              f"again, seconds {after_play}; stream ended to flowing again, seconds {after_end}, "
+              f"connections {seen_end}; most at once for over 1 s "
+              f"{ {name: most_at_once(run, name) for name in PLAYERS} }; page loads {run.station.paths().count('/')}")
+    finally:
+        manager.terminate()

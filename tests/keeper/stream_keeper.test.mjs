@@ -13,7 +13,19 @@
 //               "suspend" and "canplay" at readyState 4: the paused element keeps its stream;
 //               played again after its source failed while paused, it fires "play" and "playing"
 //               with the error still set;
-//               a connection cut under a playing element fires nothing (the stall check finds it).
+//               a connection cut under a playing element fires nothing (the stall check finds it);
+//               [webkit-currentsrc] after src = "" the element's currentSrc still names the old
+//               stream while the empty source fails (reported with the issue's libraries).
+//  [html-pause] HTML, pause(): paused is set at the call, and "pause" is queued as a task;
+//  [html-load]  HTML, the media element load algorithm: a load removes the element's queued
+//               event tasks (so a pause() and a load() in one task fire no "pause"), and an empty
+//               src fails with "error" and networkState NETWORK_NO_SOURCE;
+//  [html-activation] HTML, user activation: keydown, mousedown, pointerdown and touchend of the
+//               listener give the page transient activation, which navigator.userActivation.isActive
+//               reports (WebKitGTK 2.50 has it; both an engine with it and one without are tested);
+//  [dom-dispatch] DOM, dispatching: window.event is the event whose listeners run, and a page's
+//               own event dispatched inside one (a library's wrapper) is the current event while its
+//               listeners run.
 // Where the order between the engine's "pause" and its failure event is not documented, both
 // orders are tested.
 import { test } from 'node:test';
@@ -25,19 +37,40 @@ const keeperSource = readFileSync(process.env.STREAM_KEEPER_JS, 'utf8');
 const ORIGIN = 'https://station.example';
 
 // A page with the keeper in it; `sent` lists the keeper's messages, `answer(kind)` settles the
-// host's held replies of that kind as the host's clock would.
-function page() {
+// host's held replies of that kind as the host's clock would, `advance(ms)` runs the page's timers
+// that fall due, `station.up` says whether the station answers a request, and `input(name)`
+// dispatches the listener's own input event (which, in an engine with navigator.userActivation,
+// gives the page the listener's activation until `activation.active` is cleared).
+function page({ userActivation = true } = {}) {
   const sent = [];
   const held = [];
+  const station = { up: true, asked: 0 };
+  const activation = { active: false };
+  let current;  // the event being dispatched: the DOM standard's "current event" (window.event)
+  class Event {
+    constructor(type, target, isTrusted) {
+      Object.defineProperty(this, 'isTrusted', { value: isTrusted });
+      this.kind = type;
+      this.target = target;
+    }
+    get type() { return this.kind; }
+  }
   class EventTarget {
     addEventListener(name, listener) {
       (this.listeners ??= []).push([name, listener]);
     }
     fire(name, { trusted = true } = {}) {
-      const event = { type: name, target: this, isTrusted: trusted };
-      for (const [n, listener] of this.listeners ?? []) if (n === name) listener(event);
+      const event = new Event(name, this, trusted);
+      const outer = current;
+      current = event;
+      try {
+        for (const [n, listener] of this.listeners ?? []) if (n === name) listener(event);
+      } finally {
+        current = outer;
+      }
     }
   }
+  const windowTarget = new EventTarget();
   class Element extends EventTarget {
     hasAttribute(name) { return name === 'src' && this.srcValue !== undefined; }
   }
@@ -59,10 +92,17 @@ function page() {
     }
   }
   const media = HTMLMediaElement.prototype;
-  for (const name of ['paused', 'ended', 'error', 'duration', 'currentTime', 'readyState', 'networkState']) {
+  for (const name of ['paused', 'ended', 'error', 'duration', 'readyState', 'networkState']) {
     Object.defineProperty(media, name, { get() { return this.state[name]; }, configurable: true });
   }
-  Object.defineProperty(media, 'currentSrc', { get() { return this.srcValue ?? ''; }, configurable: true });
+  Object.defineProperty(media, 'currentTime', {
+    get() { return this.state.currentTime; },
+    set(value) { this.calls.push('seek'); this.state.currentTime = value; this.state.ended = false; },
+    configurable: true,
+  });
+  // state.currentSrc stands for the engine's own account where it differs from src [webkit-currentsrc].
+  Object.defineProperty(media, 'currentSrc', { get() { return this.state.currentSrc ?? this.srcValue ?? ''; },
+    configurable: true });
   Object.defineProperty(media, 'src', {
     get() { return this.srcValue; },
     set(value) { this.calls.push('src'); this.srcValue = value; },
@@ -70,11 +110,46 @@ function page() {
     enumerable: true,
   });
   class Document { querySelector() { return null; } }
-  const window = new EventTarget();
-  const context = Object.assign(window, {
-    EventTarget, Element, HTMLMediaElement, Document, URL, Reflect, Object, Set, WeakMap, Number,
-    document: new Document(), location: { origin: ORIGIN }, performance: { now: () => 0 },
+  class UserActivation { get isActive() { return activation.active; } }
+  // A request to the station: it answers (headers of an endless stream) while it is up, and fails
+  // with a network error while it is away.
+  class AbortController { get signal() { return {}; } abort() { this.aborted = true; } }
+  class Response {
+    get ok() { return true; }
+    get type() { return 'basic'; }
+  }
+  // With station.hangs, the request is left hanging (a link that went down) until the test
+  // settles it with one of station.hanging.
+  const fetch = () => {
+    station.asked += 1;
+    if (station.hangs) return new Promise((resolve) => (station.hanging ??= []).push(() => resolve(new Response())));
+    return station.up ? Promise.resolve(new Response()) : Promise.reject(new TypeError('Load failed'));
+  };
+  // The page's timers, run by advance(): the keeper's patience with the host, the page's own.
+  let clock = 0;
+  let timers = [];
+  const setTimeout = (fn, ms) => { const timer = { at: clock + ms, fn }; timers.push(timer); return timer; };
+  const clearTimeout = (timer) => { timers = timers.filter((t) => t !== timer); };
+  const advance = async (ms) => {
+    const until = clock + ms;
+    for (;;) {
+      const due = timers.filter((t) => t.at <= until).sort((a, b) => a.at - b.at)[0];
+      if (!due) break;
+      clearTimeout(due);
+      clock = due.at;
+      due.fn();
+      await new Promise((done) => setImmediate(done));
+    }
+    clock = until;
+  };
+  const context = Object.assign(windowTarget, {
+    Event, EventTarget, Element, HTMLMediaElement, Document, URL, Reflect, Object, Set, WeakMap, Number, Promise,
+    Response, AbortController, fetch, setTimeout, clearTimeout,
+    document: new Document(), location: { origin: ORIGIN }, performance: { now: () => clock },
+    navigator: userActivation ? { userActivation: new UserActivation() } : {},
   });
+  if (userActivation) context.UserActivation = UserActivation;
+  Object.defineProperty(context, 'event', { get() { return current; }, configurable: true });
   context.window = context;
   vm.createContext(context);
   const send = (message) => {
@@ -89,6 +164,14 @@ function page() {
     for (const [, resolve] of due) resolve(true);
     await new Promise((done) => setImmediate(done));
   };
+  // The listener's own click or key: the page's handlers run inside it [dom-dispatch], and an
+  // engine with navigator.userActivation gives the page transient activation [html-activation].
+  const input = (name, handler) => {
+    activation.active = true;
+    windowTarget.listeners = [...(windowTarget.listeners ?? []), [name, handler]];
+    windowTarget.fire(name);
+    windowTarget.listeners = windowTarget.listeners.filter(([, l]) => l !== handler);
+  };
   // A live MP3 stream playing as the engine plays it [webkit-play].
   // The page plays it as new Audio(url).play() does.
   const playing = (element, duration) => {
@@ -98,10 +181,16 @@ function page() {
                     ['play'], ['playing'], ['waiting', { readyState: 2, networkState: 2 }]]);
     return element;
   };
-  const audio = (src = `${ORIGIN}/stream.mp3`, duration = Infinity) =>
-    playing(new HTMLMediaElement(src), duration);
+  // `before` lets the page's library listen to the element before it plays, as libraries do.
+  const audio = (src = `${ORIGIN}/stream.mp3`, duration = Infinity, before = () => {}) => {
+    const element = new HTMLMediaElement(src);
+    before(element);
+    return playing(element, duration);
+  };
   const drops = () => sent.filter((m) => m.kind === 'dropped').map((m) => m.reason);
-  return { audio, sent, drops, answer, context };
+  const recoveries = () => sent.filter((m) => m.kind === 'recovered').length;
+  return { audio, sent, drops, recoveries, answer, advance, input, station, activation, context,
+           pendingTimers: () => timers.length, Event };
 }
 
 // The listener's pause through the desktop's media controls [webkit-mpris]: the element keeps
@@ -189,17 +278,6 @@ test('the listener plays again a stream that failed while paused: it is tried, a
   assert.equal(sent.filter((m) => m.kind === 'recovered').length, 1);
 });
 
-test('a dropped element the page pauses is no longer tried', async () => {
-  const { audio, drops, answer } = page();
-  const element = audio();
-  element.engine([['error', networkError]]);
-  assert.deepEqual(drops(), ['error']);
-  element.pause();
-  element.calls.length = 0;
-  await answer('wait');
-  assert.deepEqual(element.calls, []);
-});
-
 test("a playing stream with no progress by the host's next check is a drop; a paused one is not", async () => {
   const { audio, drops, answer } = page();
   const stalled = audio();
@@ -209,33 +287,6 @@ test("a playing stream with no progress by the host's next check is a drop; a pa
   assert.deepEqual(drops(), ['stalled']);
   assert.equal(stalled.state.paused, false);
 });
-
-test('a page that loads its player again as the keeper brings it back reconnects by itself: its drops are its own',
-  async () => {
-    const cases = [
-      // The page's reconnect comes after the keeper's try brought the stream back...
-      ['after the recovery', async (element, answer) => {
-        await answer('wait');
-        element.engine([['loadstart', { error: null }], ['durationchange', { duration: Infinity }], ['playing']]);
-        element.src = element.src;
-      }],
-      // ...or before the keeper's try.
-      ['before the try', async (element) => { element.src = element.src; }],
-    ];
-    for (const [name, reconnect] of cases) {
-      const { audio, drops, answer } = page();
-      const element = audio();
-      element.engine([['error', networkError]]);
-      await reconnect(element, answer);
-      element.play();
-      element.engine([['loadstart', { error: null }], ['playing']]);
-      element.calls.length = 0;
-      element.engine([['error', networkError]]);
-      await answer('wait');
-      assert.deepEqual(drops(), ['error'], name);
-      assert.deepEqual(element.calls, [], name);
-    }
-  });
 
 test("a listener's play on a dropped player, or a load after the recovered stream played on, leaves the keeper on",
   async () => {
@@ -264,3 +315,223 @@ test("a listener's play on a dropped player, or a load after the recovered strea
       assert.deepEqual(drops(), ['error', 'error'], name);
     }
   });
+
+const endedStream = [['durationchange', { duration: 5.2 }], ['pause', { paused: true, ended: true, readyState: 4 }],
+  ['ended']];
+
+test("a library's pause() that tidies up a failed or ended player is no takeover: the stream is tried", async () => {
+  const cases = [
+    // howler.js (html5) on a live stream's end: its "ended" handler rewinds and stops [html-end].
+    ['a rewind and pause in the end handler', 'ended', (element) => element.addEventListener('ended', () => {
+      element.currentTime = 0;
+      element.pause();
+    }), endedStream],
+    ['the same with the listener active from an earlier click', 'ended', (element, { activation }) => {
+      activation.active = true;
+      element.addEventListener('ended', () => { element.currentTime = 0; element.pause(); });
+    }, endedStream],
+    // MediaElement.js re-dispatches the element's events as its own; its player's end handler
+    // rewinds and pauses inside that nested, untrusted dispatch [dom-dispatch].
+    ["a rewind and pause in a library's own end event", 'ended', (element, { Event }) => {
+      const wrapper = new (Object.getPrototypeOf(Object.getPrototypeOf(element.constructor.prototype)).constructor)();
+      wrapper.addEventListener('ended', () => { element.currentTime = 0; element.pause(); });
+      element.addEventListener('ended', () => wrapper.fire('ended', { trusted: false }));
+    }, endedStream],
+    // The engine reports a network error before it pauses, or after (both orders, undocumented).
+    ['a pause in the error handler, before the engine pauses', 'error', (element) => {
+      element.addEventListener('error', () => element.pause());
+    }, [['error', networkError], ['pause']]],
+    ['a pause in the error handler, after the engine paused', 'error', (element) => {
+      element.addEventListener('error', () => element.pause());
+    }, [['pause', { paused: true }], ['error', networkError]]],
+  ];
+  for (const [name, reason, library, steps] of cases) {
+    const keeper = page();
+    const element = keeper.audio(undefined, Infinity, (e) => library(e, keeper));
+    element.engine(steps);
+    assert.deepEqual(keeper.drops(), [reason], name);
+    element.calls.length = 0;
+    await keeper.answer('wait');
+    assert.deepEqual(element.calls, ['src', 'play'], name);
+  }
+});
+
+test('a pause() of a dropped player from a timer of the page is housekeeping too; under the listener it holds',
+  async () => {
+    for (const [name, listener, tried] of [['no activation', false, true], ['the listener active', true, false]]) {
+      const keeper = page();
+      const element = keeper.audio();
+      element.engine([['error', networkError]]);
+      keeper.activation.active = listener;
+      element.pause();
+      element.calls.length = 0;
+      await keeper.answer('wait');
+      assert.deepEqual(element.calls.length > 0, tried, name);
+    }
+  });
+
+test("the listener's pause through the page's own control holds, recorded at the call", async () => {
+  // A library that drops a live stream's connection on pause: pause(), then an empty source and
+  // load() in the same task, which removes the queued "pause" [html-load]; the empty source then
+  // fails while currentSrc still names the stream [webkit-currentsrc].
+  const stopConnection = (element) => {
+    element.pause();
+    element.src = '';
+    element.load();
+  };
+  const emptySourceFails = [['loadstart', { networkState: 3, currentSrc: `${ORIGIN}/stream.mp3` }],
+    ['error', { error: { code: 4 } }]];
+  const cases = [
+    ['inside the click', (element, keeper) => keeper.input('click', () => stopConnection(element))],
+    ['after the click, with the activation it gave', (element, keeper) => {
+      keeper.input('pointerdown', () => {});
+      stopConnection(element);
+    }],
+    ['after the click, in an engine without navigator.userActivation', (element, keeper) => {
+      keeper.input('keydown', () => {});
+      stopConnection(element);
+    }, { userActivation: false }],
+    ["the page's own pause() of a playing player, nobody's input", (element) => stopConnection(element)],
+    ['inside the click, during an outage the keeper is trying to end', (element, keeper) => {
+      element.engine([['error', networkError]]);
+      keeper.input('click', () => stopConnection(element));
+    }],
+  ];
+  for (const [name, act, options] of cases) {
+    const keeper = page(options);
+    const element = keeper.audio();
+    act(element, keeper);
+    element.engine(emptySourceFails);
+    element.calls.length = 0;
+    await keeper.answer('wait');
+    await keeper.answer('stall-check');
+    assert.deepEqual(element.calls, [], name);
+    assert.ok(keeper.drops().length <= 1, name);
+    assert.equal(keeper.station.asked, 0, name);
+  }
+});
+
+// The most common hand-written reconnect: onerror = () => setTimeout(() => { audio.src = url;
+// audio.play(); }, 3000). `rounds` counts its timers pending at once: one is one retry loop.
+function naiveReconnect(keeper, { tries = Infinity } = {}) {
+  const counts = { pending: 0, most: 0, tries: 0 };
+  const before = (element) => element.addEventListener('error', () => {
+    if (counts.tries >= tries) return;
+    counts.pending += 1;
+    counts.most = Math.max(counts.most, counts.pending);
+    keeper.context.setTimeout(() => {
+      counts.pending -= 1;
+      counts.tries += 1;
+      element.src = `${ORIGIN}/stream.mp3`;
+      element.play();
+      // The engine loads the source: it fails while the station is away, plays once it is back.
+      element.engine(keeper.station.up ? [['loadstart', { error: null }], ['playing', { currentTime: 9 }]]
+        : [['loadstart', { error: null }], ['error', networkError]]);
+    }, 3000);
+  });
+  return [counts, keeper.audio(undefined, Infinity, before)];
+}
+
+test("a page's own reconnect has the drop to itself, one try at a time, and for that drop only", async () => {
+  const keeper = page();
+  const [counts, element] = naiveReconnect(keeper);
+  keeper.station.up = false;
+  element.engine([['error', networkError]]);
+  // The keeper's turns come every few seconds through the outage; the page's every 3 s.
+  for (let turn = 0; turn < 4; turn += 1) {
+    await keeper.answer('wait');
+    await keeper.advance(3000);
+  }
+  assert.equal(counts.most, 1, 'a second retry loop started');
+  assert.equal(element.calls.filter((c) => c === 'src').length, counts.tries, 'the keeper loaded the element');
+  keeper.station.up = true;
+  await keeper.advance(3000);
+  assert.equal(keeper.recoveries(), 1);
+  // A clean end, which this page's code does not handle: the keeper brings it back.
+  element.calls.length = 0;
+  element.engine(endedStream);
+  await keeper.answer('wait');
+  assert.deepEqual(element.calls, ['src', 'play']);
+  assert.deepEqual(keeper.drops(), ['error', 'ended']);
+});
+
+test('a page whose reconnect gives up has its drop taken back after a few silent turns', async () => {
+  const keeper = page();
+  const [counts, element] = naiveReconnect(keeper, { tries: 1 });
+  keeper.station.up = false;
+  element.engine([['error', networkError]]);
+  await keeper.advance(3000);
+  assert.equal(counts.tries, 1);
+  keeper.station.up = true;
+  element.calls.length = 0;
+  for (let turn = 0; turn < 2; turn += 1) await keeper.answer('wait');
+  assert.deepEqual(element.calls, [], 'taken back while the page may still try');
+  for (let turn = 0; turn < 2; turn += 1) await keeper.answer('wait');
+  assert.deepEqual(element.calls, ['src', 'play']);
+});
+
+test('the keeper asks the station before it loads a dropped player: a try during the outage fires nothing at it',
+  async () => {
+    const keeper = page();
+    const element = keeper.audio();
+    const errors = [];
+    element.addEventListener('error', () => errors.push('error'));
+    element.engine([['error', networkError]]);
+    keeper.station.up = false;
+    element.calls.length = 0;
+    await keeper.answer('wait');
+    await keeper.answer('wait');
+    assert.deepEqual(element.calls, []);
+    assert.equal(keeper.station.asked, 2);
+    keeper.station.up = true;
+    await keeper.answer('wait');
+    assert.deepEqual(element.calls, ['src', 'play']);
+    assert.deepEqual(errors, ['error']);
+
+    // A stream that ended or stalled told the page nothing: it is loaded at once.
+    for (const [name, cause] of [['ended', (e) => e.engine(endedStream)], ['stalled', () => {}]]) {
+      const quiet = page();
+      const player = quiet.audio();
+      quiet.station.up = false;
+      cause(player);
+      await quiet.answer('stall-check');
+      player.calls.length = 0;
+      await quiet.answer('wait');
+      assert.deepEqual([quiet.drops(), player.calls, quiet.station.asked], [[name], ['src', 'play'], 0], name);
+    }
+  });
+
+test("a lost answer from the host stops nothing: the keeper goes on after its patience, once", async () => {
+  const keeper = page();
+  const element = keeper.audio();
+  element.engine([['error', networkError]]);
+  element.calls.length = 0;
+  // No answer to the wait: a minute of the page's clock later the keeper tries and asks again.
+  await keeper.advance(60000);
+  assert.deepEqual(element.calls, ['src', 'play']);
+  assert.equal(keeper.sent.filter((m) => m.kind === 'wait').length, 2);
+  // The lost answer arrives late, with the new one: one more try, not two.
+  await keeper.answer('wait');
+  assert.equal(element.calls.filter((c) => c === 'src').length, 2);
+
+  // No answer to a stall check: the stream is judged after 20 s of the page's clock.
+  const stalled = page();
+  stalled.audio();
+  await stalled.advance(20000);
+  assert.deepEqual(stalled.drops(), ['stalled']);
+});
+
+test('a question left hanging gives way to a fresh one at the next turn; its late answer tries nothing', async () => {
+  const keeper = page();
+  const element = keeper.audio();
+  element.engine([['error', networkError]]);
+  keeper.station.hangs = true;
+  await keeper.answer('wait');
+  keeper.station.hangs = false;
+  element.calls.length = 0;
+  await keeper.answer('wait');
+  assert.deepEqual(element.calls, ['src', 'play']);
+  keeper.station.hanging[0]();
+  await keeper.answer('stall-check');
+  assert.deepEqual(element.calls, ['src', 'play']);
+});
