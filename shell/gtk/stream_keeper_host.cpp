@@ -1,13 +1,18 @@
-// The stream keeper's transport on WebKitGTK: a user script in the station's documents, and a
-// script message handler whose replies the keeper desk settles when it says so.
+// The stream keeper's transport on WebKitGTK: a user script in the station's documents, whose
+// reports the web process extension sends as user messages with the sending document's facts from
+// the engine (see web_extension/keeper_post.cpp); the keeper desk says when each is answered.
+// Reports from any document but the station's own are refused before the desk sees them.
 //
-// https://webkitgtk.org/reference/webkit2gtk/stable/method.UserContentManager.register_script_message_handler_with_reply.html
-// https://webkitgtk.org/reference/webkit2gtk/stable/signal.UserContentManager.script-message-with-reply-received.html
+// https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.user-message-received.html
+// https://webkitgtk.org/reference/webkit2gtk/stable/method.UserMessage.send_reply.html
 #include "shell/gtk/stream_keeper_host.hpp"
 
 #include "shell/common/keeper_desk.hpp"
+#include "shell/common/station_document.hpp"
 #include "shell/common/stream_keeper_script.hpp"
+#include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/keeper_transport_js.hpp"
+#include "shell/gtk/keeper_user_message.hpp"
 #include "shell/gtk/system_wake_watch.hpp"
 #include "velmora/station.hpp"
 
@@ -20,52 +25,20 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
 namespace {
 
-constexpr char kHandlerName[] = "velmoraStreamKeeper";
-
-// A reply the host owes a document. The value that settles it is made in the message's own script
-// context, which the value keeps alive; a reply left unsettled when the window goes is released.
-class HeldReply {
- public:
-  HeldReply(WebKitScriptMessageReply* reply, JSCValue* message)
-      : reply_(webkit_script_message_reply_ref(reply)),
-        answer_(jsc_value_new_boolean(jsc_value_get_context(message), TRUE)) {}
-  HeldReply(const HeldReply&) = delete;
-  HeldReply& operator=(const HeldReply&) = delete;
-  ~HeldReply() { release(); }
-
-  void settle(bool ok) {
-    if (reply_ == nullptr) return;
-    if (ok) {
-      webkit_script_message_reply_return_value(reply_, answer_);
-    } else {
-      webkit_script_message_reply_return_error_message(reply_, "the host refused the report");
-    }
-    release();
-  }
-
- private:
-  void release() {
-    if (reply_ == nullptr) return;
-    webkit_script_message_reply_unref(reply_);
-    g_object_unref(answer_);
-    reply_ = nullptr;
-  }
-
-  WebKitScriptMessageReply* reply_;
-  JSCValue* answer_;
-};
+// Answers a report: the reply settles the keeper's promise in the document that sent it.
+void answer(WebKitUserMessage* message, bool ok) {
+  webkit_user_message_send_reply(message,
+                                 webkit_user_message_new(kKeeperMessageName, g_variant_new("(b)", ok ? TRUE : FALSE)));
+}
 
 struct KeptStreams {
-  WebKitUserContentManager* content = nullptr;  // a reference of its own
-  gulong message_handler = 0;
   guint timer = 0;
-  // The view's top-level document: a count of its commits.
-  std::uint64_t document = 1;
   std::mt19937 random{std::random_device{}()};
   std::unique_ptr<KeeperDesk> desk;
 };
@@ -100,19 +73,30 @@ void on_wake(SystemWake wake) {
   for (KeptStreams* kept : kept_views()) kept->desk->woke(wake, now());
 }
 
-std::string json_of(JSCValue* value) {
-  char* json = jsc_value_to_json(value, 0);
-  std::string text = json != nullptr ? json : "";
-  g_free(json);
-  return text;
-}
-
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                    gpointer data) {
+gboolean on_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (std::string_view(webkit_user_message_get_name(message)) != kKeeperMessageName) return FALSE;
   auto& kept = *static_cast<KeptStreams*>(data);
-  auto held = std::make_shared<HeldReply>(reply, value);
-  kept.desk->take(jsc_value_is_object(value) ? json_of(value) : std::string(), std::to_string(kept.document),
-                  [held](bool ok) { held->settle(ok); }, now());
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(kKeeperMessageType))) {
+    answer(message, false);
+    return TRUE;
+  }
+  const char* document = nullptr;
+  const char* origin = nullptr;
+  GVariantIter* around = nullptr;
+  const char* text = nullptr;
+  g_variant_get(parameters, "(&s&sas&s)", &document, &origin, &around, &text);
+  std::vector<std::string> enclosing;
+  for (const char* each = nullptr; g_variant_iter_next(around, "&s", &each);) enclosing.emplace_back(each);
+  g_variant_iter_free(around);
+  // Only the station's own documents keep its streams: another site's frame gets no say in when
+  // they are tried, nor a line in the log, nor a slot.
+  if (!is_station_document({origin, &enclosing}, kStationUrl)) {
+    answer(message, false);
+    return TRUE;
+  }
+  auto held = std::shared_ptr<WebKitUserMessage>(WEBKIT_USER_MESSAGE(g_object_ref(message)), g_object_unref);
+  kept.desk->take(text, document, [held](bool ok) { answer(held.get(), ok); }, now());
   return TRUE;
 }
 
@@ -122,7 +106,6 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) {
     return;
   }
-  ++kept.document;
   kept.desk->page_replaced(now());
 }
 
@@ -135,8 +118,6 @@ void forget(gpointer data) {
     g_source_remove(kept->timer);
     kept->timer = 0;
   }
-  g_signal_handler_disconnect(kept->content, kept->message_handler);
-  g_clear_object(&kept->content);
   delete kept;
 }
 
@@ -167,12 +148,8 @@ void keep_streams_playing(WebKitWebView* view) {
       [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
       [kept] { return std::uniform_real_distribution<double>(0.0, 1.0)(kept->random); },
   });
-  kept->content = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
   kept_views().push_back(kept);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
-  kept->message_handler = g_signal_connect(
-      content, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
-      G_CALLBACK(on_message), kept);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(on_message), kept);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), kept);
   g_object_set_data_full(G_OBJECT(view), "velmora-kept-streams", kept, forget);
 }
