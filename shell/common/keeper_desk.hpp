@@ -46,6 +46,9 @@ class KeeperDesk {
   // The keeper holds one wait and one stall check at a time in each document; one more comes when
   // it gave up on an answer that was lost. A document's oldest is refused when it asks beyond this.
   static constexpr std::size_t kMostPerDocument = 2;
+  // A wake-up usually comes before the keepers saw their streams fail (the stall check that finds
+  // the drop is itself overdue after a sleep): a drop this soon after one is tried at once.
+  static constexpr std::chrono::seconds kWakeCountsFor{30};
 
   explicit KeeperDesk(KeeperDeskOutlets outlets);
   KeeperDesk(const KeeperDesk&) = delete;
@@ -88,6 +91,9 @@ class KeeperDesk {
   KeeperDeskOutlets outlets_;
   StreamRetrySchedule schedule_;
   KeeperLogBudget log_budget_;
+  // A wake-up that found no outage under way, kept for the drop it usually comes before.
+  std::optional<SystemWake> early_wake_;
+  Clock::time_point early_wake_at_{};
   std::deque<Held> waits_;
   std::deque<Held> stall_checks_;  // in the order they are due
 };
