@@ -139,8 +139,9 @@ HRESULT StreamKeeperHost::on_frame_created(ICoreWebView2FrameCreatedEventArgs* a
           [weak, kept](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
             const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
             if (!alive) return S_OK;
-            (*alive)->desk_.document_gone(kept->document);
-            kept->document = "frame " + std::to_string(++(*alive)->frame_documents_);
+            // The new document first: the refusals of the old one's reports must not reach it.
+            const KeeperDocument gone = std::exchange(kept->document, "frame " + std::to_string(++(*alive)->frame_documents_));
+            (*alive)->desk_.document_gone(gone);
             return S_OK;
           })
           .Get(),
