@@ -68,7 +68,9 @@ void KeeperDesk::take_wait(const KeeperDocument& document, KeeperAnswer answer, 
     arm_timer();
   }
   if (superseded) superseded(false);
-  if (early_wake_ && now - early_wake_at_ <= kWakeCountsFor) woke(*std::exchange(early_wake_, std::nullopt), now);
+  if (early_wake_at_ && now - *std::exchange(early_wake_at_, std::nullopt) <= kWakeCountsFor) {
+    woke(SystemWake::resumed, now);
+  }
 }
 
 void KeeperDesk::take_stall_check(const KeeperDocument& document, KeeperAnswer answer, Clock::time_point now) {
@@ -107,11 +109,11 @@ void KeeperDesk::on_timer(Clock::time_point now) {
 void KeeperDesk::woke(SystemWake wake, Clock::time_point now) {
   const StreamFact fact = wake == SystemWake::resumed ? StreamFact::woke : StreamFact::network_back;
   if (schedule_.on(fact, now, outlets_.jitter()) != StreamAction::try_now) {
-    early_wake_ = wake;
-    early_wake_at_ = now;
+    // Only a wake from sleep: network monitors report at start and on every change of routes.
+    if (wake == SystemWake::resumed) early_wake_at_ = now;
     return;
   }
-  early_wake_.reset();
+  early_wake_at_.reset();
   // The system's own reports, a few a day: never held back by the pages' allowance.
   outlets_.write_line(wake_log_line(wake));
   answer_waits();

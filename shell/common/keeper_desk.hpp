@@ -91,9 +91,8 @@ class KeeperDesk {
   KeeperDeskOutlets outlets_;
   StreamRetrySchedule schedule_;
   KeeperLogBudget log_budget_;
-  // A wake-up that found no outage under way, kept for the drop it usually comes before.
-  std::optional<SystemWake> early_wake_;
-  Clock::time_point early_wake_at_{};
+  // A wake from sleep that found no outage under way, kept for the drop it usually comes before.
+  std::optional<Clock::time_point> early_wake_at_;
   std::deque<Held> waits_;
   std::deque<Held> stall_checks_;  // in the order they are due
 };
