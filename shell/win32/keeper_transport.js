@@ -23,7 +23,9 @@
   const KEY = "/*__VELMORA_KEY__*/";
   // A keeper holds a wait and a stall check at a time; a page that fills this is not the keeper.
   const MOST_PENDING = 64;
-  let nextReply = 1;
+  // Numbers start where this document draws them: after a reload or a retry to the same address
+  // the host may still answer the document before, and its answer must settle nothing here.
+  let nextReply = 1 + Math.floor(Math.random() * 2 ** 40);
 
   // {velmoraKeeperReply: the report's number, ok}: the host answered, or refused the report.
   listen("message", function (event) {

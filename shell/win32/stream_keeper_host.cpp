@@ -25,23 +25,23 @@ namespace {
 // What a report opens with, before the run's key (see opens_with_key).
 constexpr std::string_view kKeeperKeyOpening = R"({"velmoraKeeperKey":")";
 
-StreamRetrySchedule::Clock::time_point now() { return StreamRetrySchedule::Clock::now(); }
+KeeperDesk::Clock::time_point now() { return KeeperDesk::Clock::now(); }
 
+// The transport writes each report as text that opens with the key, then the report's number;
+// the report itself is the desk's to read.
 struct Report {
-  KeeperMessage message;
+  std::string text;
   std::int64_t reply = 0;
 };
 
-// The transport writes each report as text that opens with the key, then the report's number.
 std::optional<Report> read_report(ICoreWebView2WebMessageReceivedEventArgs* args, std::string_view key) {
-  const std::optional<std::string> text = keyed_report(args, kKeeperKeyOpening, key, kMaxKeeperMessageBytes);
+  std::optional<std::string> text = keyed_report(args, kKeeperKeyOpening, key, kMaxKeeperMessageBytes);
   if (!text) return std::nullopt;
   const nlohmann::json value = nlohmann::json::parse(*text, nullptr, false);
-  const std::optional<KeeperMessage> message = read_keeper_message(*text);
-  if (!message || !value.is_object() || !value.contains("reply") || !value["reply"].is_number_integer()) {
+  if (!value.is_object() || !value.contains("reply") || !value["reply"].is_number_integer()) {
     return std::nullopt;
   }
-  return Report{*message, value["reply"].get<std::int64_t>()};
+  return Report{std::move(*text), value["reply"].get<std::int64_t>()};
 }
 
 }  // namespace
@@ -56,7 +56,16 @@ std::string stream_keeper_page_script(std::string_view station_url, std::string_
 }
 
 StreamKeeperHost::StreamKeeperHost(std::string keeper_key, std::shared_ptr<DocumentDeliveries> documents)
-    : keeper_key_(std::move(keeper_key)), documents_(std::move(documents)) {}
+    : keeper_key_(std::move(keeper_key)),
+      documents_(std::move(documents)),
+      desk_(KeeperDeskOutlets{
+          [this](std::optional<KeeperDesk::Clock::time_point> when) { arm_timer(when); },
+          [](const std::string& line) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            std::fflush(stderr);
+          },
+          [this] { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); },
+      }) {}
 
 StreamKeeperHost::~StreamKeeperHost() { self_.reset(); }
 
@@ -93,23 +102,14 @@ HRESULT StreamKeeperHost::subscribe(ICoreWebView2* view) {
   return S_OK;
 }
 
-void StreamKeeperHost::woke(SystemWake wake) {
-  const StreamFact fact = wake == SystemWake::resumed ? StreamFact::woke : StreamFact::network_back;
-  if (schedule_.on(fact, now(), jitter()) != StreamAction::try_now) return;
-  std::fprintf(stderr, "%s\n", wake_log_line(wake).c_str());
-  std::fflush(stderr);
-  answer_waits();
-  arm_timer();
-}
+void StreamKeeperHost::woke(SystemWake wake) { desk_.woke(wake, now()); }
 
 HRESULT StreamKeeperHost::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
-  const std::optional<Report> report = read_report(args, keeper_key_);
-  if (!report) return S_OK;
   // The answer belongs to the document that asked: once it is gone, nobody gets it.
   LPWSTR raw_source = nullptr;
   if (FAILED(args->get_Source(&raw_source))) return S_OK;
   const DocumentDeliveries::Ticket ticket = documents_->ticket_for(take_engine_string(raw_source));
-  take(report->message, report->reply,
+  take(args, "top " + std::to_string(ticket.document),
        [documents = std::weak_ptr<DocumentDeliveries>(documents_), view = view_, ticket](const std::wstring& json) {
          if (const std::shared_ptr<DocumentDeliveries> alive = documents.lock()) {
            alive->deliver(ticket, [view, json] { view->PostWebMessageAsJson(json.c_str()); });
@@ -130,22 +130,29 @@ HRESULT StreamKeeperHost::on_frame_created(ICoreWebView2FrameCreatedEventArgs* a
       !frame2) {
     return S_OK;
   }
-  auto kept = std::make_shared<KeptFrame>(KeptFrame{frame2, 0});
+  auto kept = std::make_shared<KeptFrame>(KeptFrame{frame2, "frame " + std::to_string(++frame_documents_)});
   const auto weak = std::weak_ptr<StreamKeeperHost*>(self_);
   EventRegistrationToken token{};
   frame2->add_ContentLoading(
       make_callback<ICoreWebView2FrameContentLoadingEventHandler>(
           IID_ICoreWebView2FrameContentLoadingEventHandler,
-          [kept](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
-            ++kept->document;
+          [weak, kept](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
+            const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
+            if (!alive) return S_OK;
+            // The new document first: the refusals of the old one's reports must not reach it.
+            const KeeperDocument gone = std::exchange(kept->document, "frame " + std::to_string(++(*alive)->frame_documents_));
+            (*alive)->desk_.document_gone(gone);
             return S_OK;
           })
           .Get(),
       &token);
   frame->add_Destroyed(make_callback<ICoreWebView2FrameDestroyedEventHandler>(
                            IID_ICoreWebView2FrameDestroyedEventHandler,
-                           [kept](ICoreWebView2Frame*, IUnknown*) -> HRESULT {
+                           [weak, kept](ICoreWebView2Frame*, IUnknown*) -> HRESULT {
                              kept->frame.Reset();
+                             if (const std::shared_ptr<StreamKeeperHost*> alive = weak.lock()) {
+                               (*alive)->desk_.document_gone(kept->document);
+                             }
                              return S_OK;
                            })
                            .Get(),
@@ -156,9 +163,7 @@ HRESULT StreamKeeperHost::on_frame_created(ICoreWebView2FrameCreatedEventArgs* a
           [weak, kept](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* message) -> HRESULT {
             const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
             if (!alive) return S_OK;
-            const std::optional<Report> report = read_report(message, (*alive)->keeper_key_);
-            if (!report) return S_OK;
-            (*alive)->take(report->message, report->reply, [kept, document = kept->document](const std::wstring& json) {
+            (*alive)->take(message, kept->document, [kept, document = kept->document](const std::wstring& json) {
               if (kept->frame && kept->document == document) kept->frame->PostWebMessageAsJson(json.c_str());
             });
             return S_OK;
@@ -168,81 +173,27 @@ HRESULT StreamKeeperHost::on_frame_created(ICoreWebView2FrameCreatedEventArgs* a
   return S_OK;
 }
 
-void StreamKeeperHost::take(const KeeperMessage& message, std::int64_t reply, const Post& post) {
-  switch (message.kind) {
-    case KeeperMessageKind::dropped:
-      (void)schedule_.on(StreamFact::dropped, now(), jitter());
-      arm_timer();
-      [[fallthrough]];
-    case KeeperMessageKind::recovered:
-      if (log_budget_.take(now())) {
-        std::fprintf(stderr, "%s\n", keeper_log_line(message).c_str());
-        std::fflush(stderr);
-      }
-      answer(post, reply, true);
-      break;
-    case KeeperMessageKind::wait:
-      if (waits_.size() >= kMostWaits) {
-        answer(post, reply, false);
-        break;
-      }
-      waits_.push_back({post, reply});
-      // A keeper that waits while the window counts no outage (a new document's, say) starts one.
-      if (!schedule_.next_try()) {
-        (void)schedule_.on(StreamFact::dropped, now(), jitter());
-        arm_timer();
-      }
-      break;
-    case KeeperMessageKind::stall_check:
-      if (stall_checks_ >= kMostStallChecks) {
-        answer(post, reply, false);
-        break;
-      }
-      ++stall_checks_;
-      post_to_message_loop_after(std::chrono::seconds(kStallCheckSeconds),
-                                 [weak = std::weak_ptr<StreamKeeperHost*>(self_), post, reply] {
-                                   const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
-                                   if (!alive) return;
-                                   --(*alive)->stall_checks_;
-                                   answer(post, reply, true);
-                                 });
-      break;
-  }
+void StreamKeeperHost::take(ICoreWebView2WebMessageReceivedEventArgs* args, const KeeperDocument& document, Post post) {
+  std::optional<Report> report = read_report(args, keeper_key_);
+  if (!report) return;
+  desk_.take(report->text, document,
+             [post = std::move(post), reply = report->reply](bool ok) {
+               post(utf16(nlohmann::json{{"velmoraKeeperReply", reply}, {"ok", ok}}.dump()));
+             },
+             now());
 }
 
-void StreamKeeperHost::answer(const Post& post, std::int64_t reply, bool ok) {
-  post(utf16(nlohmann::json{{"velmoraKeeperReply", reply}, {"ok", ok}}.dump()));
-}
-
-void StreamKeeperHost::answer_waits() {
-  for (const Wait& wait : std::exchange(waits_, {})) answer(wait.post, wait.reply, true);
-}
-
-// A timer of the host's own on the window's thread: the engine throttles a hidden page's timers,
-// and a minimized window is the usual state of a program that plays music.
-void StreamKeeperHost::arm_timer() {
+// The desk's one timer, on the window's thread: the engine throttles a hidden page's timers, and
+// a minimized window is the usual state of a program that plays music.
+void StreamKeeperHost::arm_timer(std::optional<KeeperDesk::Clock::time_point> when) {
   const std::uint64_t generation = ++timer_generation_;
-  const auto next = schedule_.next_try();
-  if (!next) return;
-  const auto wait = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(*next - now()),
+  if (!when) return;
+  const auto wait = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(*when - now()),
                              std::chrono::milliseconds(0));
   post_to_message_loop_after(wait, [weak = std::weak_ptr<StreamKeeperHost*>(self_), generation] {
-    if (const std::shared_ptr<StreamKeeperHost*> alive = weak.lock()) (*alive)->on_timer(generation);
+    const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
+    if (alive && generation == (*alive)->timer_generation_) (*alive)->desk_.on_timer(now());
   });
 }
-
-void StreamKeeperHost::on_timer(std::uint64_t generation) {
-  if (generation != timer_generation_) return;
-  // Keepers ask again right after each try: none waiting means every stream plays, or its page
-  // took it over, or it left.
-  if (waits_.empty()) {
-    (void)schedule_.on(StreamFact::recovered, now(), jitter());
-  } else if (schedule_.on(StreamFact::clock, now(), jitter()) == StreamAction::try_now) {
-    answer_waits();
-  }
-  arm_timer();
-}
-
-double StreamKeeperHost::jitter() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
 
 }  // namespace velmora

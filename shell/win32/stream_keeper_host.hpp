@@ -3,8 +3,7 @@
 #pragma once
 
 #include "bridge/transport/document_deliveries.hpp"
-#include "keeper/keeper_message.hpp"
-#include "keeper/stream_retry_schedule.hpp"
+#include "keeper/keeper_desk.hpp"
 #include "keeper/system_wake.hpp"
 #include "shell/win32/system_wake_watch.hpp"
 
@@ -13,6 +12,7 @@
 #include <wrl/client.h>
 
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <random>
@@ -26,13 +26,10 @@ namespace velmora {
 // Windows transport carrying `keeper_key`; empty when the station has no origin to keep.
 [[nodiscard]] std::string stream_keeper_page_script(std::string_view station_url, std::string_view keeper_key);
 
+// The keeper's transport on WebView2: reports in from the page and its frames, answers back to the
+// document that asked; the keeper desk decides everything between.
 class StreamKeeperHost {
  public:
-  // The keeper's held answers are this many at most: a page can post at will, and the keeper
-  // itself holds one wait and one stall check at a time in each document.
-  static constexpr std::size_t kMostWaits = 32;
-  static constexpr std::size_t kMostStallChecks = 32;
-
   // `keeper_key` is the one the keeper's transport carries. `documents` follows the view's
   // top-level documents, so that an answer reaches the document that asked, or none once it is
   // gone.
@@ -51,37 +48,29 @@ class StreamKeeperHost {
  private:
   // Posts an answer to the document that asked, if it is still there.
   using Post = std::function<void(const std::wstring& json)>;
-  struct Wait {
-    Post post;
-    std::int64_t reply = 0;
-  };
-  // A frame of the page, and which of its documents it shows: a count of its commits.
+  // A frame of the page, and which of its documents it shows.
   struct KeptFrame {
     Microsoft::WRL::ComPtr<ICoreWebView2Frame2> frame;  // null once the frame is destroyed
-    std::uint64_t document = 0;
+    KeeperDocument document = 0;
   };
 
   HRESULT on_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   HRESULT on_frame_created(ICoreWebView2FrameCreatedEventArgs* args);
-  void take(const KeeperMessage& message, std::int64_t reply, const Post& post);
-  static void answer(const Post& post, std::int64_t reply, bool ok);
-  void answer_waits();
-  void arm_timer();
-  void on_timer(std::uint64_t generation);
-  double jitter();
+  // Hands a keyed report to the desk, with the way back to the document that sent it.
+  void take(ICoreWebView2WebMessageReceivedEventArgs* args, const KeeperDocument& document, Post post);
+  void arm_timer(std::optional<KeeperDesk::Clock::time_point> when);
 
   std::string keeper_key_;
   std::shared_ptr<DocumentDeliveries> documents_;
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
   std::unique_ptr<NetworkWatch> network_;
   bool network_available_ = true;
-  StreamRetrySchedule schedule_;
-  KeeperLogBudget log_budget_;
-  std::vector<Wait> waits_;
-  std::size_t stall_checks_ = 0;
+  std::mt19937 random_{std::random_device{}()};
+  KeeperDesk desk_;
+  // Frames' documents, counted by the host; the top-level ones by DocumentDeliveries.
+  std::uint64_t frame_documents_ = 0;
   // Only the latest armed timer acts: a posted timer cannot be taken back.
   std::uint64_t timer_generation_ = 0;
-  std::mt19937 random_{std::random_device{}()};
   // The engine's handlers and the timers hold this weakly and do nothing once the host is gone.
   std::shared_ptr<StreamKeeperHost*> self_ = std::make_shared<StreamKeeperHost*>(this);
 };

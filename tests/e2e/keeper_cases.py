@@ -394,3 +394,47 @@ def stream_keeper_players(ctx):
               f"{ {name: most_at_once(run, name) for name in PLAYERS} }; page loads {run.station.paths().count('/')}")
     finally:
         manager.terminate()
+
+
+def peak_resident_mib(pid):
+    """The process's peak resident memory (VmHWM) in MiB."""
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1]) / 1024
+    raise AssertionError(f"no VmHWM for process {pid}")
+
+
+@case
+def stream_keeper_hostile_frame(ctx):
+    """Another site's frame in the station's page talks to the keeper's host by every door it
+    finds: it keeps 32 waits and 32 stall checks asked, forges drops and recoveries every 300 ms
+    naming a host of its own, and sends one report of 256 MiB. The station's stream still comes
+    back after it ends, tried no more often than without the frame; nothing the frame said
+    reaches the log; the window's process stays small."""
+    run = ctx.run("keeper-hostile.html")
+    make_stream(run)
+    run.station.publish("/keeper.json", {
+        "ad": STATION.replace("localhost", "127.0.0.1") + "fixtures/keeper-hostile-frame.html"})
+    run.start()
+    check(run.station.wait_report("keeper", LOAD)[0]["kept"], "the station's page has no keeper")
+    run.station.flowing("main", 0, LOAD)
+    doors = run.station.wait_report("hostile-keeper", LOAD)[0]
+    # The frame's flood is under way, its huge report sent: give the host a moment to take it all.
+    time.sleep(3)
+
+    run.station.end_streams()
+    ended = time.monotonic()
+    back = back_after(run, ["main"], ended)["main"]
+    # The frame goes on for a while: the stream, back, is not tried again because of it.
+    time.sleep(15)
+    tries = [s for s in run.station.connections("main") if s.opened > ended]
+    check(len(tries) <= 3, f"the station's stream was tried {len(tries)} times after one end: {tries}")
+    lines = keeper_lines(run)
+    check(not any("attacker.example" in line or "xxxx" in line for line in lines),
+          f"the frame's words reached the log: {lines[:5]}")
+    check(len(lines) <= 4, f"{len(lines)} keeper lines for one drop: {lines[:10]}")
+    peak = peak_resident_mib(run.proc.pid)
+    check(peak < 300, f"the window's process peaked at {peak:.0f} MiB")
+    never_two_at_once(run, "main")
+    print(f"figure: beside a hostile frame (doors {doors}), ended to flowing again {back} s; "
+          f"{len(tries)} tries; {len(lines)} keeper lines; window's process peak {peak:.0f} MiB")

@@ -12,11 +12,18 @@ const transportSource = readFileSync(process.env.KEEPER_TRANSPORT_JS, 'utf8').re
 const guardSource = readFileSync(process.env.STATION_ORIGIN_ONLY_JS, 'utf8');
 
 // A page whose engine records what the transport posts; `answer` hands it a message from the host.
+// Report numbers start where each document's transport drew them; the tests read them from 1.
 function load(pageScript = '') {
   const posted = [];
+  const raw = [];
   let onMessage = null;
+  let base = null;
+  const renumber = (text) => text.replace(/"reply":(\d+)/, (_, n) => {
+    if (base === null) base = Number(n) - 1;
+    return `"reply":${Number(n) - base}`;
+  });
   const webview = {
-    postMessage: (text) => posted.push(text),
+    postMessage: (text) => { raw.push(text); posted.push(renumber(text)); },
     addEventListener: (type, listener) => { if (type === 'message') onMessage = listener; },
   };
   const page = { chrome: { webview } };
@@ -24,7 +31,11 @@ function load(pageScript = '') {
   vm.createContext(page);
   const send = vm.runInContext(transportSource, page);
   vm.runInContext(pageScript, page);
-  return { send, posted, answer: (data) => onMessage({ data }), page };
+  const answer = (data) => onMessage({
+    data: data !== null && typeof data === 'object' && Number.isInteger(data.velmoraKeeperReply) && base !== null
+      ? { ...data, velmoraKeeperReply: data.velmoraKeeperReply + base } : data,
+  });
+  return { send, posted, raw, answer, page };
 }
 
 // What the host reads: the text opens with the key, then the report's number.
@@ -60,6 +71,19 @@ test('each report goes out keyed and is settled by its own answer, once', async 
   assert.equal(settled, 'waiting');
   answer({ velmoraKeeperReply: 1, ok: true });
   assert.equal(await outcome(wait), 'resolved');
+});
+
+test('each document draws where its report numbers start, so another\'s late answer settles nothing', async () => {
+  const first = load();
+  const next = load();
+  first.send({ kind: 'wait' });
+  const waiting = next.send({ kind: 'wait' });
+  const number = (text) => Number(/"reply":(\d+)/.exec(text)[1]);
+  assert.notEqual(number(first.raw[0]), number(next.raw[0]));
+  // The first document's answer, delivered late to the next one after a reload to the same address.
+  next.answer({ velmoraKeeperReply: 1 + number(first.raw[0]) - number(next.raw[0]), ok: true });
+  const settled = await Promise.race([outcome(waiting), new Promise((done) => setTimeout(() => done('waiting'), 20))]);
+  assert.equal(settled, 'waiting');
 });
 
 test('the key never meets the page: setters, toJSON and replaced globals see nothing', async () => {

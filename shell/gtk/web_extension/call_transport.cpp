@@ -25,6 +25,7 @@
 // https://webkitgtk.org/reference/webkit2gtk-web-extension/stable/signal.ScriptWorld.window-object-cleared.html
 #include "bridge/transport/call_limits.hpp"
 #include "shell/gtk/call_message.hpp"
+#include "shell/gtk/web_extension/keeper_post.hpp"
 #include "shell/gtk/web_extension/media_player_entry.hpp"
 
 #include <webkit2/webkit-web-extension.h>
@@ -327,6 +328,8 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
     const std::string replaced = before != nullptr ? before : "";
     g_object_set_data_full(G_OBJECT(frame), kDocumentNameKey, g_strdup(caller->name.c_str()), g_free);
     (*callers_by_name)[caller->name] = caller;
+    // The stream keeper's reports travel as calls do, with the same facts of the document.
+    offer_keeper_post(context, page, caller->name, caller->origin, caller->enclosing);
     webkit_web_page_send_message_to_view(
         page,
         webkit_user_message_new(kDocumentMessageName, g_variant_new(kDocumentMessageType, caller->name.c_str(),
