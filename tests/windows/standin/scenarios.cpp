@@ -525,6 +525,8 @@ void play_seeded(View& view) {
       [](View& page) { page.pause(5500); },
       mark("an outage at the address that once gave a file"),
       [](View& page) { page.page_navigates(station(), fails(COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED)); },
+      // An error page the engine did not flag is judged after the download grace.
+      [](View& page) { page.pause(2500); },
       mark("the network comes back"),
       [](View&) { network(NLM_CONNECTIVITY_DISCONNECTED); },
       [](View&) { network(NLM_CONNECTIVITY_IPV4_INTERNET); },
@@ -539,6 +541,7 @@ void play_seeded(View& view) {
       [](View& page) { page.pause(2500); },
       mark("a failure with the engine's error page"),
       [](View& page) { page.page_navigates(station() + "gone", fails(COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT)); },
+      [](View& page) { page.pause(2500); },
       mark("a download by a click"),
       [](View& page) { page.page_navigates(station()); },
       [](View& page) { page.page_navigates(station() + "a.mp3", clicked(download())); },
