@@ -25,14 +25,16 @@ std::string comparable(std::string_view address) {
 }  // namespace
 
 FailedNavigationVerdict judge_failed_navigation(const FailedNavigation& failed, bool grace_passed) {
-  if (failed.superseded || failed.ours || failed.committed_document || failed.private_address ||
-      failed.recently_downloaded) {
+  if (failed.superseded || failed.ours || failed.committed_document || failed.private_address) {
     return FailedNavigationVerdict::leave;
   }
   if (failed.error_page) return FailedNavigationVerdict::offline_page;
-  // Without a page the failure may still turn out a download, whose announcement pairs with it.
+  // Without a page the failure may still turn out a download, whose announcement pairs with it;
+  // an address that downloaded a moment ago says so too, but only once the grace has passed
+  // without a download of its own: a retry of the same address must still meet its own.
   if (!grace_passed) return FailedNavigationVerdict::wait_for_download;
-  return failed.page_before_still_shown ? FailedNavigationVerdict::leave : FailedNavigationVerdict::offline_page;
+  return failed.page_before_still_shown || failed.recently_downloaded ? FailedNavigationVerdict::leave
+                                                                      : FailedNavigationVerdict::offline_page;
 }
 
 OwnPageDownloadAction judge_own_page_download(std::string_view downloaded, std::string_view station,

@@ -27,7 +27,8 @@ struct FailedNavigation {
   bool error_page = false;
   // The failed address is one of the program's own pages: answering it with another could loop.
   bool private_address = false;
-  // Its address turned into a download a moment ago.
+  // Its address turned into a download a moment ago: once the grace passed without a download of
+  // its own, the failure was most likely that download's.
   bool recently_downloaded = false;
 };
 

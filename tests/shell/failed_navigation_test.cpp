@@ -27,7 +27,9 @@ TEST(FailedNavigation, OnlyTheLatestFailureWithNothingOnScreenBringsTheOfflinePa
       {"the error page over a page of the web", {.page_before_still_shown = true, .error_page = true}, V::offline_page,
        V::offline_page},
       {"a page of ours", {.error_page = true, .private_address = true}, V::leave, V::leave},
-      {"an address that downloaded a moment ago", {.recently_downloaded = true}, V::leave, V::leave},
+      {"an address that downloaded a moment ago", {.recently_downloaded = true}, V::wait_for_download, V::leave},
+      {"the error page of an address that downloaded a moment ago", {.error_page = true, .recently_downloaded = true},
+       V::offline_page, V::offline_page},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);

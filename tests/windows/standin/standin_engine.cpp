@@ -165,7 +165,7 @@ class Environment final : public ComObject<StubICoreWebView2Environment5> {
 
 }  // namespace
 
-void browser_process_exited(ICoreWebView2Environment* environment) {
+void standin::browser_process_exited(ICoreWebView2Environment* environment) {
   static_cast<Environment*>(environment)->browser_process_exited();
 }
 
