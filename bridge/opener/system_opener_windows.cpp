@@ -34,13 +34,15 @@ std::optional<OpenFailure> open_address(const OpenRequest& request) {
   const std::optional<std::wstring> parameters = exact_utf16(parameters_text);
   if (!parameters) return failure_for(GetLastError());
 
-  // No process handle and no owner window. The system shows no error dialog of its own
-  // (SEE_MASK_FLAG_NO_UI): the caller may be inside the engine's event handler, where a modal
-  // dialog would stall the engine, and the failure reaches the page as text anyway.
+  // No process handle and no owner window. The system's own UI stays: for a link no program takes
+  // (mailto: on a machine with no mail program) Windows offers to find an app, which is what the
+  // listener asked for by clicking. The shells call this on a turn of their own loop, never inside
+  // the engine's event handler, so a dialog of the system's waits on nothing of the engine's, and
+  // its modal loop keeps the window's messages going.
   // https://learn.microsoft.com/en-us/windows/win32/api/shellapi/ns-shellapi-shellexecuteinfow
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.fMask = SEE_MASK_DEFAULT;
   info.nShow = SW_SHOWNORMAL;
   info.lpFile = file->c_str();
   if (request.program) info.lpParameters = parameters->c_str();

@@ -15,6 +15,12 @@ void DocumentDeliveries::navigation_ended(std::uint64_t id) {
   release();
 }
 
+void DocumentDeliveries::navigation_overdue(std::uint64_t id) {
+  if (std::find(under_way_.begin(), under_way_.end(), id) == under_way_.end()) return;
+  std::fputs("velmora: a navigation never ended; work held for it goes to the page shown\n", stderr);
+  navigation_ended(id);
+}
+
 void DocumentDeliveries::document_committed(std::uint64_t id, std::string address) {
   ++document_;
   previous_addresses_ = std::move(addresses_);

@@ -2,6 +2,7 @@
 // new document (its commit) only after the document may already run and post.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -25,6 +26,10 @@ class DocumentDeliveries {
   static constexpr std::size_t kMostHeld = 256;
   // A page that changes its address without end keeps only this many of its recent addresses.
   static constexpr std::size_t kRememberedAddresses = 64;
+  // The longest a navigation holds work back. An engine may never report a navigation's end
+  // (WebView2Feedback #420, #4579: NavigationCompleted that never comes); the backend reports
+  // each navigation overdue this long after it started, and what waited for it goes then.
+  static constexpr std::chrono::seconds kLongestHold{10};
 
   // Which document some work is for, fixed when it arrives.
   struct Ticket {
@@ -38,6 +43,9 @@ class DocumentDeliveries {
   // What the engine reports. `id` is the engine's navigation id; a redirect keeps its id.
   void navigation_started(std::uint64_t id);
   void navigation_ended(std::uint64_t id);
+  // kLongestHold has passed since `id` started: if it is still under way, it holds nothing back
+  // any more (the document shown is still the one before it, as no commit was reported).
+  void navigation_overdue(std::uint64_t id);
   void document_committed(std::uint64_t id, std::string address);
   // A fragment or history.pushState: the document stays.
   void address_changed(std::string address);

@@ -10,6 +10,7 @@
     offline: text("You are offline: this computer has no network connection."),
     unreachable: text("The station cannot be reached right now."),
     certificate: text("The station's security certificate was refused, so no connection was made."),
+    file: text("The station's address answered with a file instead of its page."),
   };
   const FIRST_WAIT_MS = 5000;
   const LONGEST_WAIT_MS = 60000;
@@ -32,6 +33,8 @@
     certificate: site
       ? text("The security certificate of {site} was refused, so no connection was made.", { site })
       : text("The site's security certificate was refused, so no connection was made."),
+    // Only the station's own address is ever reported so.
+    file: SENTENCES.file,
   };
 
   function webAddress(value) {

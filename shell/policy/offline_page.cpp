@@ -22,6 +22,8 @@ std::string_view reason_name(OfflineReason reason) {
       return "offline";
     case OfflineReason::certificate:
       return "certificate";
+    case OfflineReason::file:
+      return "file";
     case OfflineReason::unreachable:
       break;
   }

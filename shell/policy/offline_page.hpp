@@ -30,6 +30,8 @@ enum class OfflineReason {
   offline,      // this machine has no network
   unreachable,  // the network is there, the station's server is not
   certificate,  // the station's certificate was refused; retried only on the user's request
+  file,         // the station's address answered with a file to save, not a page (a misconfigured
+                // server, a captive portal); retried at growing intervals like an outage
 };
 
 // Whether the failure is the listener's to see on the offline page, and for what reason. Nothing

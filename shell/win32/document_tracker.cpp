@@ -2,6 +2,7 @@
 #include "shell/win32/document_tracker.hpp"
 
 #include "shell/win32/com_callback.hpp"
+#include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/wide_text.hpp"
 
 #include <string>
@@ -33,7 +34,11 @@ HRESULT DocumentTracker::subscribe(ICoreWebView2* view) {
           [weak](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
             UINT64 id = 0;
             const std::shared_ptr<DocumentDeliveries> state = weak.lock();
-            if (state && SUCCEEDED(args->get_NavigationId(&id))) state->navigation_started(id);
+            if (!state || FAILED(args->get_NavigationId(&id))) return S_OK;
+            state->navigation_started(id);
+            post_to_message_loop_after(DocumentDeliveries::kLongestHold, [weak, id] {
+              if (const std::shared_ptr<DocumentDeliveries> alive = weak.lock()) alive->navigation_overdue(id);
+            });
             return S_OK;
           })
           .Get(),

@@ -109,6 +109,15 @@ HRESULT ProcessFailureWatch::on_failed(ICoreWebView2ProcessFailedEventArgs* args
   std::fflush(stderr);
   switch (action) {
     case RecoveryAction::reload:
+      // A renderer that hangs still holds the page: a navigation to the same address may commit
+      // into that same frozen renderer. The IDL's own advice for it is to "reload the page, or
+      // navigate away" (COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE).
+      if (fault.still_running && address == shown) {
+        view_->Reload();
+      } else {
+        navigate_(address);
+      }
+      break;
     case RecoveryAction::show_stopped_page:
       navigate_(address);
       break;

@@ -13,8 +13,20 @@
   // Page scripts run after this one and may replace globals; keep what the reports rely on.
   const post = webview.postMessage.bind(webview);
   const postWithFiles = webview.postMessageWithAdditionalObjects.bind(webview);
+  const call = Function.prototype.call.bind(Function.prototype.call);
+  const getter = (object, name) => Object.getOwnPropertyDescriptor(object, name).get;
   const includes = Function.prototype.call.bind(Array.prototype.includes);
   const round = Math.round;
+  // Only the engine's own drag events count: a page can dispatch a drop of its own, with a File
+  // from an <input type=file> in a DataTransfer it built, whose path the host would then tell it.
+  // isTrusted is unforgeable on each event, and the getters below are taken before any page
+  // script runs, so a page that replaces them later changes nothing here.
+  const isTrusted = getter(new Event("velmora"), "isTrusted");
+  const dataTransferOf = getter(DragEvent.prototype, "dataTransfer");
+  const typesOf = getter(DataTransfer.prototype, "types");
+  const filesOf = getter(DataTransfer.prototype, "files");
+  const clientXOf = getter(MouseEvent.prototype, "clientX");
+  const clientYOf = getter(MouseEvent.prototype, "clientY");
   // The run's key, put in place by the host, which acts on no report without it. Reports are text
   // made of primitive values alone: an object would meet the page's toJSON on its way.
   const KEY = "/*__VELMORA_KEY__*/";
@@ -24,13 +36,13 @@
   }
 
   function carriesFiles(event) {
-    const transfer = event.dataTransfer;
-    return !!transfer && includes(transfer.types, "Files");
+    const transfer = call(dataTransferOf, event);
+    return !!transfer && includes(call(typesOf, transfer), "Files");
   }
   // Physical pixels from the web view's top-left corner, as the host's events give positions.
   function position(event) {
     const ratio = window.devicePixelRatio || 1;
-    return { x: round(event.clientX * ratio), y: round(event.clientY * ratio) };
+    return { x: round(call(clientXOf, event) * ratio), y: round(call(clientYOf, event) * ratio) };
   }
   function take(event) {
     event.preventDefault();
@@ -42,7 +54,7 @@
   let depth = 0;
   const listen = (type, handle) =>
     window.addEventListener(type, (event) => {
-      if (!carriesFiles(event)) return;
+      if (!call(isTrusted, event) || !carriesFiles(event)) return;
       take(event);
       handle(event);
     }, true);
@@ -51,7 +63,7 @@
     if (depth++ === 0) post(report("enter", position(event)));
   });
   listen("dragover", (event) => {
-    event.dataTransfer.dropEffect = "copy";
+    call(dataTransferOf, event).dropEffect = "copy";
     post(report("over", position(event)));
   });
   listen("dragleave", () => {
@@ -59,6 +71,6 @@
   });
   listen("drop", (event) => {
     depth = 0;
-    postWithFiles(report("drop", position(event)), event.dataTransfer.files);
+    postWithFiles(report("drop", position(event)), call(filesOf, call(dataTransferOf, event)));
   });
 })();

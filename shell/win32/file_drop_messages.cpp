@@ -10,6 +10,7 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,18 +81,31 @@ HRESULT FileDropMessages::subscribe(ICoreWebView2* view) {
 HRESULT FileDropMessages::on_message(ICoreWebView2WebMessageReceivedEventArgs* args) {
   const std::optional<DragReport> report = read_report(args, invoke_key_);
   if (!report) return S_OK;
+  LPWSTR raw_source = nullptr;
+  const std::string source = SUCCEEDED(args->get_Source(&raw_source)) ? take_engine_string(raw_source) : std::string();
   switch (report->kind) {
     case DragReport::Kind::enter:
       // The engine shows a page script the dragged files only once they are dropped.
+      drag_from_ = source;
       events_->enter(window_label_, {}, report->position);
       break;
     case DragReport::Kind::over:
-      events_->over(window_label_, report->position);
+      if (drag_from_ == source) events_->over(window_label_, report->position);
       break;
     case DragReport::Kind::drop:
+      // A drop ends a drag the engine carried into this same document from its start: a drop
+      // report alone, or from another document, is no drop of the listener's, and its files'
+      // paths are not told.
+      if (!drag_from_ || *drag_from_ != source) {
+        std::fputs("velmora: ignored a drop report without the drag the engine delivered before it\n", stderr);
+        break;
+      }
+      drag_from_.reset();
       events_->drop(window_label_, dropped_paths(args), report->position);
       break;
     case DragReport::Kind::leave:
+      if (drag_from_ != source) break;
+      drag_from_.reset();
       events_->leave(window_label_);
       break;
   }

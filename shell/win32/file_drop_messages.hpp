@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ class FileDropMessages {
   std::shared_ptr<FileDropEvents> events_;
   std::string window_label_;
   std::string invoke_key_;
+  // The document a drag entered, from its enter report until it leaves or drops. The drop script
+  // reports only the engine's own (trusted) drag events.
+  std::optional<std::string> drag_from_;
   // The engine's handler holds this weakly and does nothing once the messages' reader is gone.
   std::shared_ptr<FileDropMessages*> self_ = std::make_shared<FileDropMessages*>(this);
 };

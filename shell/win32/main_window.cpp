@@ -2,10 +2,14 @@
 #include "shell/win32/main_window.hpp"
 
 #include "shell/policy/setup_error.hpp"
+#include "shell/win32/system_theme.hpp"
 #include "shell/win32/wide_text.hpp"
 #include "shell/win32/window_icon.hpp"
 
+#include <dwmapi.h>
+
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace velmora {
@@ -23,7 +27,8 @@ void register_window_class(WNDPROC procedure) {
     type.hInstance = GetModuleHandleW(nullptr);
     type.hIcon = LoadIconW(type.hInstance, MAKEINTRESOURCEW(kIconGroupId));
     type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    // The background follows the app mode (WM_ERASEBKGND below), not the class.
+    type.hbrBackground = nullptr;
     type.lpszClassName = kMainWindowClass;
     return RegisterClassExW(&type) != 0;
   }();
@@ -48,6 +53,20 @@ DWORD extended_style_for(const WindowConfig& entry) {
   return style;
 }
 
+// The title bar in the app mode's colours: "DWMWA_USE_IMMERSIVE_DARK_MODE ... Allows the window
+// frame for this window to be drawn in dark mode colors when the dark mode system setting is
+// enabled" (Windows 11, and Windows 10 from 20H1); builds of Windows 10 before that knew the same
+// attribute as 19. https://learn.microsoft.com/en-us/windows/win32/api/dwmapi/ne-dwmapi-dwmwindowattribute
+void follow_app_mode(HWND window) {
+  constexpr DWORD kImmersiveDarkMode = 20;
+  constexpr DWORD kImmersiveDarkModeBefore20H1 = 19;
+  const BOOL dark = system_app_theme() == Theme::dark ? TRUE : FALSE;
+  if (FAILED(DwmSetWindowAttribute(window, kImmersiveDarkMode, &dark, sizeof dark))) {
+    DwmSetWindowAttribute(window, kImmersiveDarkModeBefore20H1, &dark, sizeof dark);
+  }
+  InvalidateRect(window, nullptr, TRUE);
+}
+
 int scaled(double logical, UINT dpi) { return static_cast<int>(std::lround(logical * dpi / 96.0)); }
 
 }  // namespace
@@ -69,6 +88,7 @@ MainWindow::MainWindow(const WindowConfig& entry, const WindowIcon& icon, Events
     EnableMenuItem(GetSystemMenu(window_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
   }
   size_for_its_monitor();
+  follow_app_mode(window_);
 
   // The title bar shows the small icon; the large one is cleared, so the class's icon group
   // stands for the window in the task switcher.
@@ -143,6 +163,22 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_ERASEBKGND: {
+      // Seen only before the web view's first paint, and around it while the window grows.
+      const BackdropColour colour = backdrop_for(system_app_theme());
+      HBRUSH brush = CreateSolidBrush(RGB(colour.red, colour.green, colour.blue));
+      RECT client{};
+      GetClientRect(window, &client);
+      FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
+      DeleteObject(brush);
+      return TRUE;
+    }
+    case WM_SETTINGCHANGE:
+      // The user switched the app mode (Settings, Personalization, Colors).
+      if (lparam != 0 && std::wstring_view(reinterpret_cast<const wchar_t*>(lparam)) == L"ImmersiveColorSet") {
+        follow_app_mode(window);
+      }
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_POWERBROADCAST:
       // Sent to every top-level window; "An application should return TRUE if it processes this
       // message." https://learn.microsoft.com/en-us/windows/win32/power/wm-powerbroadcast

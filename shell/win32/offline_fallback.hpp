@@ -3,7 +3,6 @@
 #pragma once
 
 #include "shell/policy/offline_page.hpp"
-#include "shell/policy/recent_decisions.hpp"
 #include "shell/win32/system_wake_watch.hpp"
 #include "shell/win32/program_navigation.hpp"
 
@@ -12,7 +11,9 @@
 #include <wrl/client.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,10 +41,14 @@ struct DownloadSource {
 // The engine does not order a download's DownloadStarting with the failure (CONNECTION_ABORTED,
 // no HTTP status) that ends the navigation it came from, and its users report the failure first.
 // A failure is therefore judged at once only when the engine committed its error page for it;
-// one without a page waits kDownloadGrace for the download that may still come.
+// one without a page waits kDownloadGrace for the download that may still come. The judgement
+// itself is the portable one (shell/policy/failed_navigation.hpp); this class reads its facts.
 class OfflineFallback {
  public:
   static constexpr std::chrono::milliseconds kDownloadGrace{2000};
+  // How long an address that turned into a download is no failure to show: long enough for the
+  // failure of the navigation it came from, never so long that a later outage there goes unseen.
+  static constexpr std::chrono::milliseconds kDownloadRemembered{5000};
 
   // The offline page, and the station after a retry that downloads, are shown through `navigate`.
   OfflineFallback(ICoreWebView2* view, ProgramNavigation navigate);
@@ -55,8 +60,9 @@ class OfflineFallback {
   HRESULT subscribe();
 
   // The engine starts a download of `address`: pairs it with the navigation of the top document
-  // that asked for that address and has not ended, or ended within the grace, and was not paired
-  // before. A gesture serves one download only.
+  // that asked for that address (or any address, when one of the program's own pages started
+  // it: they download nothing themselves) and has not ended, or ended within the grace, and was
+  // not paired before. A gesture serves one download only.
   [[nodiscard]] DownloadSource download_starting(const std::string& address);
 
  private:
@@ -68,34 +74,55 @@ class OfflineFallback {
     std::string page_when_started;
     bool by_user = false;
     bool under_way = false;
+    // NavigationStarting announced it; a history step may come with ContentLoading alone.
+    bool announced = false;
     // The engine committed its own error page for it: a failure, no download.
     bool error_page = false;
+    // A document of the server's was committed for it: whatever the end says, the listener sees a page.
+    bool committed_document = false;
     // Cancelled by the program or turned into a download: its failure is the program's doing.
     bool ours = false;
+    // It ended as aborted, the status window.stop() gives.
+    bool stopped = false;
   };
   // A failure waiting for the grace to pass.
   struct HeldFailure {
-    Navigation navigation;
+    std::uint64_t id = 0;
     LoadFailureCause cause;
     std::string detail;
     std::uint64_t serial = 0;
   };
+  struct RememberedDownload {
+    std::string address;
+    std::chrono::steady_clock::time_point at;
+  };
+  static constexpr std::size_t kRecentNavigations = 16;
 
   HRESULT on_starting(ICoreWebView2NavigationStartingEventArgs* args);
   HRESULT on_content_loading(ICoreWebView2ContentLoadingEventArgs* args);
   HRESULT on_completed(ICoreWebView2NavigationCompletedEventArgs* args);
+  void judge(std::uint64_t id, LoadFailureCause cause, const std::string& detail, bool grace_passed);
   void judge_held(std::uint64_t serial);
-  void show_offline_page(const Navigation& failed, LoadFailureCause cause, const std::string& detail);
+  void own_page_downloaded(const Navigation& paired, const std::string& address);
+  void show_offline_page(OfflineReason reason, const Navigation& failed, const LoadFailure& failure);
   void on_network_back();
   [[nodiscard]] std::string current_page() const;
+  // The navigation `id` as the events told it, or a new entry for one the engine did not announce.
+  Navigation* find(std::uint64_t id);
+  Navigation& remember(Navigation navigation);
+  [[nodiscard]] bool superseded(std::uint64_t id) const;
+  [[nodiscard]] bool recently_downloaded(const std::string& address) const;
 
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
   ProgramNavigation navigate_;
-  Navigation navigation_;
+  // The latest last.
+  std::deque<Navigation> navigations_;
   std::optional<HeldFailure> held_;
   std::uint64_t held_serial_ = 0;
-  // Addresses that turned into downloads in this run: never the target of the offline page.
-  RecentDecisions downloads_;
+  std::deque<RememberedDownload> downloads_;
+  // Since the last page of the web that loaded, a file in place of the station sent the window
+  // to the station once more: it does not again.
+  bool station_tried_again_ = false;
   std::unique_ptr<NetworkWatch> network_;
   // The engine's handlers hold this weakly and do nothing once the fallback is gone.
   std::shared_ptr<OfflineFallback*> self_ = std::make_shared<OfflineFallback*>(this);

@@ -60,8 +60,6 @@ BOOL CALLBACK consider(HWND window, LPARAM data) {
   auto* search = reinterpret_cast<Search*>(data);
   wchar_t type[64] = {};
   if (GetClassNameW(window, type, 64) == 0 || std::wstring_view(type) != kMainWindowClass) return TRUE;
-  // A hidden window is one the running start is not showing yet, or no more: not ours to show.
-  if (!IsWindowVisible(window)) return TRUE;
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
   if (owner == GetCurrentProcessId() || executable_of(owner) != search->executable) return TRUE;
@@ -81,6 +79,10 @@ bool bring_running_window_forward() {
   // window now, and to its process, which may then activate its window itself.
   // https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-setforegroundwindow
   AllowSetForegroundWindow(search.process_id);
+  // A hidden window is one the running start is still starting (it shows it once its engine is
+  // ready) or closing: not ours to show; with the right just handed on, it takes the foreground
+  // itself when it shows.
+  if (!IsWindowVisible(search.window)) return true;
   // Posted, not sent: a running start that hangs must not hang this one too.
   if (IsIconic(search.window)) ShowWindowAsync(search.window, SW_RESTORE);
   SetForegroundWindow(search.window);

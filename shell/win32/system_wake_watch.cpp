@@ -3,6 +3,7 @@
 #include "shell/win32/system_wake_watch.hpp"
 
 #include "shell/win32/com_object.hpp"
+#include "shell/win32/message_loop_task.hpp"
 
 #include <ocidl.h>
 
@@ -27,10 +28,12 @@ class ConnectivityEvents final : public ComObject<INetworkListManagerEvents> {
   explicit ConnectivityEvents(std::function<void(bool connected)> changed)
       : ComObject({&IID_INetworkListManagerEvents}), changed_(std::move(changed)) {}
 
-  // Called by the system through COM: nothing may unwind out of it.
+  // Called by the system through COM: nothing may unwind out of it. The call may come on a thread
+  // of the system's, not the window's (an agile sink is "called on any thread"): the report is
+  // heard on the window's loop, where the web view and its pages live.
   HRESULT STDMETHODCALLTYPE ConnectivityChanged(NLM_CONNECTIVITY connectivity) override {
     try {
-      if (changed_) changed_(is_connected(connectivity));
+      if (changed_) post_to_message_loop([changed = changed_, connected = is_connected(connectivity)] { changed(connected); });
       return S_OK;
     } catch (...) {
       return E_UNEXPECTED;

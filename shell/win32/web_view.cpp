@@ -11,6 +11,7 @@
 #include "shell/win32/message_loop_task.hpp"
 #include "shell/win32/asset_scheme.hpp"
 #include "shell/win32/script_placeholder.hpp"
+#include "shell/win32/system_theme.hpp"
 #include "shell/policy/private_origin_reach.hpp"
 #include "shell/policy/station_preconnect.hpp"
 #include "shell/win32/wide_text.hpp"
@@ -212,6 +213,26 @@ HRESULT WebView::configure() {
   // refused below.
   const auto controller4 = later_interface<ICoreWebView2Controller4>(controller_.Get(), IID_ICoreWebView2Controller4);
   if (controller4) controller4->put_AllowExternalDrop(TRUE);
+  set_backdrop(system_app_theme());
+  return S_OK;
+}
+
+// "The color WebView renders underneath all web content ... before the initial navigation or
+// between navigations", and under pages with no background of their own (WebView2.idl,
+// ICoreWebView2Controller2::DefaultBackgroundColor). Dark on a dark desktop until the station's
+// site commits a page, so the window never flashes white; then the browser's white again, which
+// a page without a background of its own was written against.
+void WebView::set_backdrop(Theme theme) {
+  if (const auto controller2 = later_interface<ICoreWebView2Controller2>(controller_.Get(), IID_ICoreWebView2Controller2)) {
+    const BackdropColour colour = backdrop_for(theme);
+    controller2->put_DefaultBackgroundColor({255, colour.red, colour.green, colour.blue});
+  }
+}
+
+HRESULT WebView::on_content_loading(ICoreWebView2ContentLoadingEventArgs*) {
+  if (!backdrop_dark_ || is_private_page(top_page(), kPrivateOriginValue)) return S_OK;
+  backdrop_dark_ = false;
+  set_backdrop(Theme::light);
   return S_OK;
 }
 
@@ -259,6 +280,13 @@ HRESULT WebView::subscribe() {
   result = view_->add_FrameNavigationStarting(
       make_callback<ICoreWebView2NavigationStartingEventHandler>(IID_ICoreWebView2NavigationStartingEventHandler,
                                                                  guarded(self_, &WebView::check_frame_navigation))
+          .Get(),
+      &token);
+  if (FAILED(result)) return result;
+  backdrop_dark_ = system_app_theme() == Theme::dark;
+  result = view_->add_ContentLoading(
+      make_callback<ICoreWebView2ContentLoadingEventHandler>(IID_ICoreWebView2ContentLoadingEventHandler,
+                                                             guarded(self_, &WebView::on_content_loading))
           .Get(),
       &token);
   if (FAILED(result)) return result;

@@ -13,6 +13,7 @@
 #include "shell/win32/offline_fallback.hpp"
 #include "shell/win32/engine_fault_recovery.hpp"
 #include "shell/win32/stream_keeper_host.hpp"
+#include "shell/win32/system_theme.hpp"
 #include "shell/win32/call_channel.hpp"
 
 #include "WebView2.h"
@@ -92,6 +93,8 @@ class WebView {
   HRESULT refuse_download(ICoreWebView2DownloadStartingEventArgs* args);
   HRESULT check_navigation(ICoreWebView2NavigationStartingEventArgs* args);
   HRESULT check_frame_navigation(ICoreWebView2NavigationStartingEventArgs* args);
+  HRESULT on_content_loading(ICoreWebView2ContentLoadingEventArgs* args);
+  void set_backdrop(Theme theme);
   // The browser's keys, one set on every platform (shell/policy/browser_keys.hpp).
   HRESULT on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   // The program's own navigation of the top document.
@@ -122,6 +125,8 @@ class WebView {
   PrivateOriginReach private_reach_;
   // The engine's handlers hold this weakly: a handler that runs after the web view is gone
   // finds it expired and does nothing.
+  // The view's background is the dark desktop's until the station's site commits a page.
+  bool backdrop_dark_ = false;
   std::shared_ptr<WebView*> self_ = std::make_shared<WebView*>(this);
 };
 

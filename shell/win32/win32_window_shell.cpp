@@ -179,13 +179,7 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
                        .rebuild =
                            [this, native](std::string next) {
                              if (Window* found = find(*native)) found->rebuild_address = std::move(next);
-                             // To our message-only window: a thread message is lost while a
-                             // modal loop (a window drag, a menu) runs.
-                             post_to_message_loop([weak = std::weak_ptr<Win32WindowShell*>(self_)] {
-                               if (const std::shared_ptr<Win32WindowShell*> alive = weak.lock()) {
-                                 (*alive)->rebuild_engine();
-                               }
-                             });
+                             rebuild_when_engine_gone();
                            },
                        .give_up = [this](std::string description) { fail(std::move(description)); },
                    },
@@ -198,8 +192,63 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
   window.web_view->create(environment_.Get(), window.native->handle());
 }
 
+// BrowserProcessExited comes "after all resources have been released (including the user data
+// folder)", and with ProcessFailed for a crash "the order is not guaranteed" (WebView2.idl,
+// ICoreWebView2Environment5::add_BrowserProcessExited): a new environment on the same folder
+// waits for it, up to kLongestWaitForExit, since it may come late or, on an older runtime, never.
+void Win32WindowShell::rebuild_when_engine_gone() {
+  if (rebuild_waiting_) return;
+  rebuild_waiting_ = true;
+  const auto rebuild = [weak = std::weak_ptr<Win32WindowShell*>(self_)] {
+    if (const std::shared_ptr<Win32WindowShell*> alive = weak.lock(); alive && (*alive)->rebuild_waiting_) {
+      (*alive)->rebuild_engine();
+    }
+  };
+  // To our message-only window: a thread message is lost while a modal loop (a window drag, a
+  // menu) runs.
+  if (engine_gone_ || !exit_reported_) {
+    post_to_message_loop(rebuild);
+  } else {
+    post_to_message_loop_after(kLongestWaitForExit, rebuild);
+  }
+}
+
+void Win32WindowShell::watch_browser_exit(ICoreWebView2Environment* environment) {
+  engine_gone_ = false;
+  exit_reported_ = false;
+  Microsoft::WRL::ComPtr<ICoreWebView2Environment5> environment5;
+  if (FAILED(environment->QueryInterface(IID_ICoreWebView2Environment5,
+                                         reinterpret_cast<void**>(environment5.GetAddressOf()))) ||
+      !environment5) {
+    return;
+  }
+  EventRegistrationToken token{};
+  const auto weak = std::weak_ptr<Win32WindowShell*>(self_);
+  exit_reported_ = SUCCEEDED(environment5->add_BrowserProcessExited(
+      make_callback<ICoreWebView2BrowserProcessExitedEventHandler>(
+          IID_ICoreWebView2BrowserProcessExitedEventHandler,
+          [weak, environment](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) -> HRESULT {
+            const std::shared_ptr<Win32WindowShell*> alive = weak.lock();
+            // The handler stays with its environment; only the current one's exit counts.
+            if (!alive || (*alive)->environment_.Get() != environment) return S_OK;
+            Win32WindowShell& shell = **alive;
+            shell.engine_gone_ = true;
+            if (shell.rebuild_waiting_) {
+              post_to_message_loop([weak] {
+                if (const std::shared_ptr<Win32WindowShell*> still = weak.lock(); still && (*still)->rebuild_waiting_) {
+                  (*still)->rebuild_engine();
+                }
+              });
+            }
+            return S_OK;
+          })
+          .Get(),
+      &token));
+}
+
 void Win32WindowShell::rebuild_engine() {
   if (failed_) return;
+  rebuild_waiting_ = false;
   // The engine closed these web views with its browser process; their objects go before the new
   // environment comes.
   for (Window& window : windows_) {
@@ -303,6 +352,7 @@ HRESULT Win32WindowShell::on_environment(HRESULT result, ICoreWebView2Environmen
     return S_OK;
   }
   environment_ = environment;
+  watch_browser_exit(environment);
   const bool rebuilding = std::any_of(windows_.begin(), windows_.end(),
                                       [](const Window& each) { return !each.rebuild_address.empty(); });
   if (!rebuilding) {

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ class Win32WindowShell final : public WindowShell {
   // The engine's browser process exited: the web views it closed go, and a new environment is
   // asked for; the windows stay.
   void rebuild_engine();
+  // The web views went with the browser process: built anew once the engine's processes are gone.
+  void rebuild_when_engine_gone();
+  void watch_browser_exit(ICoreWebView2Environment* environment);
   HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
   // Asks the loader for an environment, as at start; `done` gets the engine's answer.
   using EnvironmentMade = std::function<void(HRESULT result, ICoreWebView2Environment* environment)>;
@@ -78,6 +82,13 @@ class Win32WindowShell final : public WindowShell {
   Win32ModuleHosts module_hosts_;
   std::vector<Window> windows_;
   Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;
+  // The engine's processes for environment_ are all gone: BrowserProcessExited came.
+  bool engine_gone_ = false;
+  // The environment reports BrowserProcessExited, so a rebuild may wait for it.
+  bool exit_reported_ = false;
+  bool rebuild_waiting_ = false;
+  // The longest a rebuild waits for BrowserProcessExited, which may come late or not at all.
+  static constexpr std::chrono::seconds kLongestWaitForExit{5};
   // What the loader needs, kept for an environment made anew when a web view fails to appear.
   CreateEnvironmentFunction create_environment_ = nullptr;
   std::filesystem::path data_folder_;

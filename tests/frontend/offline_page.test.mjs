@@ -16,6 +16,7 @@ test("says what went wrong as text, with the detail below it, markup and all", (
     ["offline", "You are offline: this computer has no network connection."],
     ["unreachable", "The station cannot be reached right now."],
     ["certificate", "The station's security certificate was refused, so no connection was made."],
+    ["file", "The station's address answered with a file instead of its page."],
     ["something else", "The station cannot be reached right now."],
   ];
   for (const [reason, sentence] of cases) {
@@ -29,6 +30,8 @@ test("waits 5 s after the first failure, twice as long after each further one, u
   const waits = ["0", "1", "2", "3", "4", "9", "-3", "junk"].map(
     (attempt) => openPage({ reason: "offline", target: STATION, attempt }).timers.map((t) => t.ms));
   assert.deepEqual(waits, [[5000], [10000], [20000], [40000], [60000], [60000], [5000], [5000]]);
+  // A station that answers with a file may mend (a portal lets the machine through): retried alike.
+  assert.deepEqual(openPage({ reason: "file", target: STATION, attempt: "2" }).timers.map((t) => t.ms), [20000]);
   const page = openPage({ reason: "unreachable", target: STATION, attempt: "1" });
   assert.match(page.text("status"), /10 seconds/);
   page.timers[0].callback();

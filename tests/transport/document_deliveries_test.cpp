@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,6 +105,44 @@ TEST(DocumentDeliveries, WorkWaitsWhileANavigationIsUnderWayAndGoesInOrder) {
   EXPECT_TRUE(page.done.empty()) << "one is still under way";
   page.deliveries.navigation_ended(3);
   EXPECT_EQ(page.done, (std::vector<std::string>{"first", "second"}));
+}
+
+// An engine may never report a navigation's end: past the deadline, work held for it goes to the
+// document still shown, and nothing else changes.
+TEST(DocumentDeliveries, ANavigationThatNeverEndsHoldsWorkOnlyUntilItIsOverdue) {
+  const struct {
+    const char* name;
+    DocumentSteps before_overdue;
+    std::uint64_t overdue;
+    std::vector<std::string> done;
+  } kCases[] = {
+      {"never ends, nothing committed", [](DocumentDeliveries&) {}, 2, {"call", "event"}},
+      {"another navigation is still under way", [](DocumentDeliveries& d) { d.navigation_started(3); }, 2, {}},
+      {"both overdue in turn",
+       [](DocumentDeliveries& d) {
+         d.navigation_started(3);
+         d.navigation_overdue(3);
+       },
+       2, {"call", "event"}},
+      {"an overdue report of a navigation that already ended",
+       [](DocumentDeliveries& d) {
+         d.navigation_started(3);
+         d.navigation_ended(2);
+       },
+       2, {}},
+      {"the next document committed: the work was not its",
+       [](DocumentDeliveries& d) { d.document_committed(2, "https://elsewhere.example/"); }, 2, {}},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    StationDocument page;
+    page.deliveries.navigation_started(2);
+    page.deliver(page.deliveries.ticket_for(kStationAddress), "call");
+    page.deliver(page.deliveries.current(), "event");
+    each.before_overdue(page.deliveries);
+    page.deliveries.navigation_overdue(each.overdue);
+    EXPECT_EQ(page.done, each.done);
+  }
 }
 
 TEST(DocumentDeliveries, OnlyTheNewestWorkWaitsPastTheCap) {

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <fstream>
 #include <optional>
@@ -379,6 +381,12 @@ TEST_F(StandInEngine, ModuleCommandsAreAnsweredFromTheProgramAndItsRealWindow) {
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(program.wait(60'000));
 
+  // On a dark desktop the view's background before its first paint is dark too, not white; once
+  // the station's site commits a page, white again, for pages written against it.
+  const std::vector<nlohmann::json> backdrops = events(record, "default_background");
+  ASSERT_EQ(backdrops.size(), 2u) << nlohmann::json(backdrops).dump();
+  EXPECT_EQ(backdrops[0]["rgb"], (nlohmann::json{32, 32, 32}));
+  EXPECT_EQ(backdrops[1]["rgb"], (nlohmann::json{255, 255, 255}));
   EXPECT_EQ(answer(record, 50), "Velmora Radio");
   EXPECT_EQ(answer(record, 51), testing::narrow(kTitle));
   EXPECT_EQ(answer(record, 52), true) << "is_maximized: shown maximized";
@@ -968,6 +976,15 @@ TEST_F(StandInEngine, EachProcessFailureKindGetsItsActionAndTheEngineIsBuiltAnew
   ASSERT_EQ(controllers.size(), 2U);
   EXPECT_EQ(controllers[1]["parent_is_window"], true);
   EXPECT_EQ(navigations("the browser process exits"), stopped);
+  // The new environment only once the old one's processes are gone (BrowserProcessExited).
+  std::vector<std::string> order;
+  for (const nlohmann::json& entry : record) {
+    const std::string kind = entry.value("event", "");
+    if (kind == "browser_process_exited" || kind == "create_environment") order.push_back(kind);
+  }
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3),
+            (std::vector<std::string>{"create_environment", "browser_process_exited", "create_environment"}));
   EXPECT_EQ(navigations("the browser process exits again"), Uris{});
 
   EXPECT_EQ(program.exit_code(), 101u);
@@ -1086,6 +1103,141 @@ TEST_F(StandInEngine, TheStreamKeepersReportsAreAnsweredToTheirDocumentByTheHost
       << "one for each of the three wake-ups, each of two broadcasts";
   EXPECT_EQ(count("velmora-radio: the network is back; trying the dropped stream now\n"), 1u);
   EXPECT_EQ(count("velmora-radio: the stream from radio.example plays again 0.0 s after it dropped (stalled)\n"), 1u);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The seeds a seeded scenario runs over: VELMORA_STANDIN_SEEDS ("7" replays one, "1-500" explores
+// a range by hand), else the fixed set CI keeps, chosen to meet each variant in each combination
+// the scenario's checks tell apart.
+std::vector<std::uint64_t> seeds_to_run(std::initializer_list<std::uint64_t> fixed) {
+  const char* given = std::getenv("VELMORA_STANDIN_SEEDS");
+  if (given == nullptr || *given == '\0') return fixed;
+  const std::string text = given;
+  const std::size_t dash = text.find('-');
+  const std::uint64_t first = std::stoull(text.substr(0, dash));
+  const std::uint64_t last = dash == std::string::npos ? first : std::stoull(text.substr(dash + 1));
+  std::vector<std::uint64_t> seeds;
+  for (std::uint64_t seed = first; seed <= last; ++seed) seeds.push_back(seed);
+  return seeds;
+}
+
+// What holds whatever order the engine chose: no navigation loop, the offline page only over a
+// page of the engine's error or of ours, and every reply at the document that called.
+void expect_invariants(const std::vector<nlohmann::json>& record) {
+  EXPECT_TRUE(events(record, "navigation_loop").empty()) << "the shell navigated without end";
+  EXPECT_TRUE(events(record, "wrong_thread").empty()) << nlohmann::json(events(record, "wrong_thread")).dump();
+  std::string step;
+  int navigations_in_step = 0;
+  for (const nlohmann::json& entry : record) {
+    const std::string kind = entry.value("event", "");
+    if (kind == "step") {
+      step = entry["name"];
+      navigations_in_step = 0;
+    }
+    if (kind != "navigate") continue;
+    EXPECT_LE(++navigations_in_step, 2) << "navigations in the step \"" << step << "\"";
+    if (offline_page_in(entry["uri"]).has_value()) {
+      const std::string shown = entry["shown"];
+      EXPECT_TRUE(entry["shown_error"] == true || shown.starts_with("http://velmora.localhost/"))
+          << "the offline page replaced the committed page " << shown << " in the step \"" << step << "\"";
+    }
+  }
+  for (const nlohmann::json& posted : events(record, "posted")) {
+    const std::uint32_t reply = posted["json"].value("velmoraReply", 0u);
+    for (const nlohmann::json& message : events(record, "message")) {
+      if (reply != 0 && message.value("callback", 0u) == reply && message.contains("document")) {
+        EXPECT_EQ(posted["document"], message["document"]) << "the reply to " << reply << " reached another document";
+      }
+    }
+  }
+}
+
+// The offline pages the shell asked for in a step.
+std::vector<OfflinePage> offline_pages_in_step(const std::vector<nlohmann::json>& record, const std::string& step) {
+  std::vector<OfflinePage> pages;
+  for (const nlohmann::json& navigate : entries_in_step(record, step, {"navigate"})) {
+    if (std::optional<OfflinePage> page = offline_page_in(navigate["uri"])) pages.push_back(std::move(*page));
+  }
+  return pages;
+}
+
+std::string variants_of(const std::vector<nlohmann::json>& record) {
+  std::string drawn;
+  for (const nlohmann::json& variant : events(record, "variant")) {
+    drawn += "\n  " + variant["name"].get<std::string>() + ": " + std::to_string(variant["choice"].get<int>());
+  }
+  return drawn;
+}
+
+class SeededStandInEngine : public StandInEngine {
+ protected:
+  // The scenario once for each seed; `check` adds the scenario's own expectations.
+  void over_seeds(const char* scenario, std::initializer_list<std::uint64_t> fixed,
+                  const std::function<void(const std::vector<nlohmann::json>&)>& check) {
+    set_environment("VELMORA_STANDIN_SCENARIO", scenario);
+    for (const std::uint64_t seed : seeds_to_run(fixed)) {
+      set_environment("VELMORA_STANDIN_SEED", std::to_string(seed));
+      const std::vector<nlohmann::json> record = play_scenario();
+      SCOPED_TRACE("seed " + std::to_string(seed) + " (replay: VELMORA_STANDIN_SEEDS=" + std::to_string(seed) +
+                   "), its variants:" + variants_of(record));
+      expect_invariants(record);
+      check(record);
+      if (HasFailure()) break;
+    }
+    set_environment("VELMORA_STANDIN_SEED", "");
+  }
+};
+
+TEST_F(SeededStandInEngine, InEveryEventOrderAFileOrAnEndingPageNeverLoopsAndOnlyAFailureBringsTheOfflinePage) {
+  over_seeds("seeded", {1, 2, 3, 4}, [](const std::vector<nlohmann::json>& record) {
+    const std::string station(kStationUrl);
+    // The station's address answering with a file: the offline page saying so, at once or after
+    // one more try when the file came from another address; again from the offline page's retry.
+    for (const auto& [step, attempt] : {std::pair{"the station answers with a file", "0"},
+                                        std::pair{"the offline page tries again", "1"}}) {
+      const std::vector<OfflinePage> pages = offline_pages_in_step(record, step);
+      ASSERT_EQ(pages.size(), 1u) << step;
+      EXPECT_EQ(pages[0].reason, "file") << step;
+      EXPECT_EQ(pages[0].target, station) << step;
+      EXPECT_EQ(pages[0].attempt, attempt) << step;
+    }
+    // A real outage later at the address that once gave a file, and a failure with the engine's
+    // error page (flagged or not), bring the offline page.
+    EXPECT_EQ(offline_pages_in_step(record, "an outage at the address that once gave a file").size(), 1u);
+    EXPECT_EQ(offline_pages_in_step(record, "a failure with the engine's error page").size(), 1u);
+    // The system's report, on whichever thread it came, reaches the offline page from the loop.
+    const std::vector<nlohmann::json> back = entries_in_step(record, "the network comes back", {"executed"});
+    ASSERT_EQ(back.size(), 1u) << nlohmann::json(back).dump();
+    EXPECT_THAT(back[0]["in"].get<std::string>(), ::testing::StartsWith("http://velmora.localhost/offline.html?"));
+    for (const char* step : {"the station answers with its page", "a navigation superseded by the next page",
+                             "a page stops its own loading", "a download by a click"}) {
+      EXPECT_TRUE(offline_pages_in_step(record, step).empty()) << step;
+    }
+  });
+}
+
+// A renderer that hangs for half a minute is reloaded, once, never navigated into again.
+TEST_F(SeededStandInEngine, AHungRendererIsReloadedNotNavigatedInto) {
+  over_seeds("hang", {1}, [](const std::vector<nlohmann::json>& record) {
+    const std::string step = "the renderer hangs for longer than half a minute";
+    const std::vector<nlohmann::json> actions = entries_in_step(record, step, {"navigate", "reload"});
+    ASSERT_EQ(actions.size(), 1u) << nlohmann::json(actions).dump();
+    EXPECT_EQ(actions[0]["event"], "reload");
+    EXPECT_EQ(actions[0]["uri"], std::string(kStationUrl));
+  });
+}
+
+TEST_F(SeededStandInEngine, ANavigationThatNeverEndsHoldsNoCallPastItsDeadline) {
+  over_seeds("seeded_hold", {1, 2}, [](const std::vector<nlohmann::json>& record) {
+    for (const std::uint32_t call : {300u, 302u, 304u}) {
+      EXPECT_FALSE(reply_to(record, call).is_null()) << "the call " << call << " was never answered";
+    }
+  });
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "engine_objects.hpp"
+#include "variants.hpp"
 
 #include <netlistmgr.h>
 #include <ocidl.h>
 #include <olectl.h>
 
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,18 @@ class ConnectionPoint final : public ComObject<IConnectionPoint> {
   HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
   void changed(NLM_CONNECTIVITY connectivity) {
     const auto sinks = sinks_;  // a sink may unadvise
+    // The network list manager is a system service that calls its sinks back from threads of its
+    // own; only COM's marshalling into a single-threaded apartment brings a call to the thread
+    // that advised, and a sink that is agile or lives in the multithreaded apartment "can be
+    // called on any thread" (Microsoft's "Processes, Threads, and Apartments", multithreaded
+    // apartments). A seed delivers the report on another thread, as such a sink would get it.
+    if (happens("ConnectivityChanged on a thread other than the window's")) {
+      std::thread system([&sinks, connectivity] {
+        for (const auto& sink : sinks) sink.second->ConnectivityChanged(connectivity);
+      });
+      system.join();
+      return;
+    }
     for (const auto& sink : sinks) sink.second->ConnectivityChanged(connectivity);
   }
 

@@ -4,6 +4,7 @@
 #include "scenarios.hpp"
 
 #include "network_list.hpp"
+#include "variants.hpp"
 
 #include <cstdint>
 #include <initializer_list>
@@ -79,6 +80,8 @@ Outcome download_completed_first() {
   outcome.completed_first = true;
   return outcome;
 }
+
+Outcome slow() { return {Outcome::Kind::slow, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0, {}}; }
 
 void network(NLM_CONNECTIVITY connectivity) { NetworkListFactory::network_list()->change(connectivity); }
 
@@ -496,6 +499,85 @@ void play_keeper(View& view) {
   });
 }
 
+// The navigations whose events the engine may order in more than one way, each played as the run's
+// seed draws it (variants.hpp, and the sources cited where web_view_model.cpp draws): the
+// station's address answering with a file, from the start page and from the offline page; an
+// outage at that address later; a navigation superseded by the listener's next page; a page that
+// stops its own loading; a failure with the engine's error page; downloads by a click.
+void play_seeded(View& view) {
+  // The station's server sends its index as a file, or redirects to a page that does; the shell's
+  // own navigations there meet the same answer.
+  const bool redirects = seed() != 0 && draw("the station redirects to the file", 2) == 1;
+  Outcome file = download();
+  if (redirects) file.redirect_to = station() + "index.php";
+  view.outcome_of(station(), file);
+  steps(view, {
+      mark("the station answers with a file"),
+      [file](View& page) { page.page_navigates(station(), file); },
+      mark("the offline page tries again"),
+      [file](View& page) { page.page_navigates(station(), file); },
+      mark("the station answers with its page"),
+      [](View& page) {
+        page.outcome_of(station(), {});
+        page.page_navigates(station());
+      },
+      // Longer than the shell remembers a download for.
+      [](View& page) { page.pause(5500); },
+      mark("an outage at the address that once gave a file"),
+      [](View& page) { page.page_navigates(station(), fails(COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED)); },
+      // An error page the engine did not flag is judged after the download grace.
+      [](View& page) { page.pause(2500); },
+      mark("the network comes back"),
+      [](View&) { network(NLM_CONNECTIVITY_DISCONNECTED); },
+      [](View&) { network(NLM_CONNECTIVITY_IPV4_INTERNET); },
+      mark("back on the station"),
+      [](View& page) { page.page_navigates(station()); },
+      mark("a navigation superseded by the next page"),
+      [](View& page) { page.page_navigates(station() + "slow", slow()); },
+      [](View& page) { page.page_navigates(station() + "next"); },
+      [](View& page) { page.pause(700); },
+      mark("a page stops its own loading"),
+      [](View& page) { page.page_navigates(station() + "stopped", stopped()); },
+      [](View& page) { page.pause(2500); },
+      mark("a failure with the engine's error page"),
+      [](View& page) { page.page_navigates(station() + "gone", fails(COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT)); },
+      [](View& page) { page.pause(2500); },
+      mark("a download by a click"),
+      [](View& page) { page.page_navigates(station()); },
+      [](View& page) { page.page_navigates(station() + "a.mp3", clicked(download())); },
+      [](View& page) { page.pause(2500); },
+      done(),
+  });
+}
+
+// The station's renderer hangs for longer than the window waits for it.
+void play_hang(View& view) {
+  steps(view, {
+      [](View& page) { page.page_navigates(station()); },
+      mark("the renderer hangs for longer than half a minute"),
+      [](View& page) { page.renderer_hangs_for(33); },
+      done(),
+  });
+}
+
+// A navigation of the station's page whose server never answers and whose end the engine never
+// reports, while the page calls the host: the calls are answered to that page all the same.
+void play_seeded_hold(View& view) {
+  steps(view, {
+      [](View& page) { page.page_navigates(station()); },
+      mark("a navigation that never ends"),
+      [](View& page) { page.page_navigates(station() + "hangs", slow()); },
+      [](View& page) { page.page_posts(call(page, "greet", {{"name", "Ada"}}, 300)); },
+      [](View& page) { page.pause(11'000); },
+      mark("the page goes on"),
+      [](View& page) { page.page_posts(call(page, "greet", {{"name", "Eve"}}, 302)); },
+      [](View& page) { page.page_navigates(station() + "next"); },
+      [](View& page) { page.page_posts(call(page, "greet", {{"name", "Bob"}}, 304)); },
+      [](View& page) { page.pause(700); },
+      done(),
+  });
+}
+
 }  // namespace
 
 void play_scenario(View& view) {
@@ -516,6 +598,12 @@ void play_scenario(View& view) {
     play_keys(view);
   } else if (scenario == "keeper") {
     play_keeper(view);
+  } else if (scenario == "seeded") {
+    play_seeded(view);
+  } else if (scenario == "hang") {
+    play_hang(view);
+  } else if (scenario == "seeded_hold") {
+    play_seeded_hold(view);
   } else {
     play_visit(view);
   }

@@ -54,6 +54,12 @@ class Controller final : public ComObject<StubICoreWebView2Controller4> {
     record({{"event", "parent_moved"}, {"left", frame.left}, {"top", frame.top}});
     return S_OK;
   }
+  // WebView2.idl, ICoreWebView2Controller2::DefaultBackgroundColor: what the view shows before
+  // (and under) any web content.
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR colour) override {
+    record({{"event", "default_background"}, {"rgb", {colour.R, colour.G, colour.B}}, {"alpha", colour.A}});
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
     record({{"event", "external_drop"}, {"allowed", allow != FALSE}});
     return S_OK;
@@ -73,9 +79,37 @@ class Controller final : public ComObject<StubICoreWebView2Controller4> {
   HWND parent_;
 };
 
-class Environment final : public ComObject<StubICoreWebView2Environment> {
+class BrowserExitArgs final : public ComObject<StubICoreWebView2BrowserProcessExitedEventArgs> {
  public:
-  Environment() : ComObject({&IID_ICoreWebView2Environment}) {}
+  BrowserExitArgs() : ComObject({&IID_ICoreWebView2BrowserProcessExitedEventArgs}) {}
+  HRESULT STDMETHODCALLTYPE get_BrowserProcessExitKind(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* kind) override {
+    *kind = COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED;
+    return S_OK;
+  }
+};
+
+// The runtime's environment. Of the later interfaces only BrowserProcessExited is offered (as an
+// ICoreWebView2Environment5); the shell asks for nothing else of 2 to 5.
+class Environment final : public ComObject<StubICoreWebView2Environment5> {
+ public:
+  Environment()
+      : ComObject({&IID_ICoreWebView2Environment, &IID_ICoreWebView2Environment2, &IID_ICoreWebView2Environment3,
+                   &IID_ICoreWebView2Environment4, &IID_ICoreWebView2Environment5}) {}
+  HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                                     EventRegistrationToken* token) override {
+    exited_.emplace_back(handler);
+    token->value = static_cast<INT64>(exited_.size());
+    record({{"event", "subscribed"}, {"to", "BrowserProcessExited"}});
+    return S_OK;
+  }
+  // "raised when the collection of WebView2 Runtime processes for the browser process of this
+  // environment terminate ... after all resources have been released (including the user data
+  // folder)" (WebView2.idl, add_BrowserProcessExited).
+  void browser_process_exited() {
+    record({{"event", "browser_process_exited"}});
+    auto args = make<BrowserExitArgs>();
+    raise(exited_, static_cast<ICoreWebView2Environment*>(this), args.Get());
+  }
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     // The window's title-bar icon, seen from inside its process.
@@ -124,7 +158,18 @@ class Environment final : public ComObject<StubICoreWebView2Environment> {
     *response = answer.Detach();
     return S_OK;
   }
+
+ private:
+  std::vector<ComPtr<ICoreWebView2BrowserProcessExitedEventHandler>> exited_;
 };
+
+}  // namespace
+
+void standin::browser_process_exited(ICoreWebView2Environment* environment) {
+  static_cast<Environment*>(environment)->browser_process_exited();
+}
+
+namespace {
 
 // How long the process had run when the shell called the engine: the start-up cost of the
 // program's own code, with the system's process start, for the start-up benchmark.
@@ -174,7 +219,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
   // No runtime on the machine, on request: the loader's answer when it finds none.
   if (environment("VELMORA_STANDIN_FAIL") == "environment") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   // The scenarios that change the network play the system's network list too.
-  if (const std::string scenario = environment("VELMORA_STANDIN_SCENARIO"); scenario == "offline" || scenario == "keeper") {
+  if (const std::string scenario = environment("VELMORA_STANDIN_SCENARIO"); scenario == "offline" || scenario == "keeper" || scenario == "seeded") {
     DWORD cookie = 0;
     const HRESULT registered = CoRegisterClassObject(CLSID_NetworkListManager, make<NetworkListFactory>().Get(),
                                                      CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,

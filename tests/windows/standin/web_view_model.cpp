@@ -1,6 +1,8 @@
 // The stand-in's web view: navigations, documents, page messages and scripts.
 #include "web_view_model.hpp"
 
+#include "variants.hpp"
+
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -55,11 +57,20 @@ std::string normalized(const std::string& uri) {
   return rest.starts_with('/') ? head + rest : head + '/' + rest;
 }
 
-View::View() : ComObject(view_interfaces()), settings_(make<Settings>()) {}
+View::View() : ComObject(view_interfaces()), settings_(make<Settings>()), thread_(GetCurrentThreadId()) {}
+
+// "All callbacks occur on that thread, and requests into the WebView2 must be done on that
+// thread" (Microsoft's "Threading model for WebView2 apps"); a call from another thread fails.
+bool View::on_wrong_thread(const char* call) const {
+  if (GetCurrentThreadId() == thread_) return false;
+  record({{"event", "wrong_thread"}, {"call", call}});
+  return true;
+}
 
 HRESULT View::get_Settings(ICoreWebView2Settings** settings) { return hand_out(settings_, settings); }
 
 HRESULT View::get_Source(LPWSTR* uri) {
+  if (on_wrong_thread("get_Source")) return RPC_E_WRONG_THREAD;
   // A closed web view answers nothing any more (WebView2.idl, ICoreWebView2Controller::Close).
   if (closed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
   *uri = engine_string(source_);
@@ -95,9 +106,18 @@ HRESULT View::AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, C
   return S_OK;
 }
 
+// A shell that navigates without end is recorded and then left without events, so the run ends
+// and the test reads the loop from the record.
+constexpr int kMostNavigationsOfARun = 40;
+
 HRESULT View::Navigate(LPCWSTR raw_uri) {
+  if (on_wrong_thread("Navigate")) return RPC_E_WRONG_THREAD;
   const std::string uri = utf8(raw_uri);
-  record({{"event", "navigate"}, {"uri", uri}});
+  record({{"event", "navigate"}, {"uri", uri}, {"shown", shown_}, {"shown_error", shown_error_}});
+  if (++navigations_asked_ > kMostNavigationsOfARun) {
+    record({{"event", "navigation_loop"}, {"uri", uri}});
+    return S_OK;
+  }
   if (uri.find("/offline.html?") != std::string::npos) offline_page_ = uri;
   Outcome outcome;
   for (const auto& [address, given] : outcomes_) {
@@ -126,6 +146,7 @@ void View::page_navigates(const std::string& uri, Outcome outcome) {
 // https://learn.microsoft.com/en-us/microsoft-edge/webview2/concepts/navigation-events
 void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redirected) {
   if (closed_) return;
+  supersede_slow(id);
   const std::string address = normalized(uri);
   auto args = make<NavigationArgs>(address, id, redirected, outcome.by_user, outcome.navigation_kind);
   raise(navigation_starting_.list, this, args.Get());
@@ -148,16 +169,31 @@ void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redire
   // The document's own request comes before anything is committed.
   request(address, origin_of(source_.empty() ? address : source_));
   switch (outcome.kind) {
+    case Outcome::Kind::slow:
+      // WebView2Feedback #420 and #4579: NavigationCompleted that never comes. A slow server
+      // leaves the navigation under way; another navigation ends it (supersede_slow), or nothing.
+      slow_ = id;
+      return;
     case Outcome::Kind::download:
       // An answer to be saved is no document: DownloadStarting, then the navigation fails with
       // no HTTP status and COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, the page staying
       // as it was (DownloadStarting: "raised when a download has begun", WebView2.idl; the
       // status of a navigation that becomes a download, Microsoft's navigation-events page).
-      if (outcome.completed_first) {
+      // The IDL orders the two events nowhere; the engine's users report the failure first.
+      if (seed() != 0 ? happens("download: the navigation's failure before DownloadStarting") : outcome.completed_first) {
         // The order the engine's users report: the failure a turn or two before the download.
-        post([this, id, address] {
+        // How late the download comes after it is not said anywhere either: a few turns, or
+        // long enough for the page to settle (the shell waits a grace for it).
+        const int late = draw("download: turns the download comes after the failure", 4);
+        post([this, id, address, late] {
           complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, 0);
-          post([this, address] { post([this, address] { raise_download(address); }); });
+          if (late == 3) {
+            post_after(800, [this, address] { raise_download(address); });
+            return;
+          }
+          std::function<void()> announce = [this, address] { raise_download(address); };
+          for (int turn = 0; turn <= late; ++turn) announce = [announce] { post(announce); };
+          announce();
         });
         return;
       }
@@ -172,7 +208,11 @@ void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redire
       // ICoreWebView2ContentLoadingEventArgs::IsErrorPage), and HttpStatusCode is 0 when "the
       // navigation failed before a response was received" (NavigationCompletedEventArgs2).
       post([this, id, address, outcome] {
-        commit(id, address, true);
+        // With the built-in error page turned off the engine shows a blank page instead
+        // (ICoreWebView2Settings::IsBuiltInErrorPageEnabled); the IDL does not say that page is
+        // flagged as an error page, so a seed may leave IsErrorPage FALSE.
+        commit(id, address, !happens("an error page committed without IsErrorPage"));
+        shown_error_ = true;
         post([this, id, outcome] { complete(id, false, outcome.status, 0); });
       });
       return;
@@ -180,11 +220,12 @@ void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redire
       // "HttpStatusCode may contain a success code like 200, but IsSuccess will be FALSE and
       // WebErrorStatus will be COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED"
       // (WebView2.idl, HttpStatusCode).
+      // "HttpStatusCode may contain a success code like 200" after window.stop() (above): may,
+      // so a seed gives 0 as well.
       post([this, id, address, outcome] {
         commit(id, address, false);
-        post([this, id, outcome] {
-          complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, outcome.http_status);
-        });
+        const int status = happens("window.stop(): HttpStatusCode 0") ? 0 : outcome.http_status;
+        post([this, id, status] { complete(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, status); });
       });
       return;
     case Outcome::Kind::loads:
@@ -205,12 +246,40 @@ void View::start(UINT64 id, const std::string& uri, Outcome outcome, bool redire
   });
 }
 
+// "WebView2 will report the navigation as 'unsuccessful' if the load for the navigation did not
+// reach the expected completion for any reason. Such reasons include ... navigating away before the
+// original navigation completed. Applications should not just rely on this flag, but also consider
+// the reported WebErrorStatus" (WebView2.idl, IsSuccess). Which status, and when it comes against
+// the next navigation's events, the IDL does not say: a seed draws both.
+void View::supersede_slow(UINT64 next) {
+  if (!slow_ || *slow_ == next) return;
+  const UINT64 id = *std::exchange(slow_, std::nullopt);
+  constexpr COREWEBVIEW2_WEB_ERROR_STATUS kStatuses[] = {
+      COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED,
+      COREWEBVIEW2_WEB_ERROR_STATUS_UNEXPECTED_ERROR};
+  const COREWEBVIEW2_WEB_ERROR_STATUS status = kStatuses[draw("a superseded navigation's status", 3)];
+  switch (draw("a superseded navigation's end: before the next commits, after, or late", 3)) {
+    case 0:
+      post([this, id, status] { complete(id, false, status, 0); });
+      break;
+    case 1:
+      post([this, id, status] { post([this, id, status] { post([this, id, status] { post([this, id, status] {
+        complete(id, false, status, 0);
+      }); }); }); });
+      break;
+    default:
+      post_after(600, [this, id, status] { complete(id, false, status, 0); });
+      break;
+  }
+}
+
 // A new document. The renderer commits it first (scripts and messages reach it from then on),
 // and the host hears of it later: "SourceChanged runs before ContentLoading for navigation to a
 // new document" (WebView2.idl, add_SourceChanged), which fires only when Source changes.
 void View::commit(UINT64 id, const std::string& uri, bool error_page, std::optional<nlohmann::json> early_message) {
   if (closed_) return;
   shown_ = uri;
+  shown_error_ = false;
   ++document_;
   record({{"event", "committed"}, {"uri", uri}, {"document", document_}, {"error_page", error_page}});
   if (early_message) post([this, uri, posted = *early_message] { deliver(uri, posted); });
@@ -270,7 +339,7 @@ void View::frame_navigates(const std::string& uri) {
 void View::page_posts(const nlohmann::json& posted) {
   // "the object parameter is converted to a JSON string and is posted asynchronously to the host
   // process" (WebView2.idl, add_WebMessageReceived).
-  post([this, from = shown_, posted] { deliver(from, posted); });
+  post([this, from = shown_, posted, document = document_] { deliver(from, posted, {}, document); });
 }
 
 void View::page_posts_held(const nlohmann::json& posted) { held_.emplace(shown_, posted); }
@@ -285,9 +354,16 @@ void View::deliver_held() {
   post([this, from, posted] { deliver(from, posted); });
 }
 
-void View::deliver(std::string from, nlohmann::json posted, std::vector<std::string> files) {
+void View::deliver(std::string from, nlohmann::json posted, std::vector<std::string> files, int document) {
   if (closed_) return;
-  record({{"event", "message"}, {"from", from}});
+  nlohmann::json entry = {{"event", "message"}, {"from", from}};
+  // The sending document and the call's number, for the tests' check of where its reply went.
+  if (document != 0) entry["document"] = document;
+  if (posted.is_string()) {
+    const nlohmann::json call = nlohmann::json::parse(posted.get<std::string>(), nullptr, false);
+    if (call.is_object() && call.contains("callback") && call["callback"].is_number()) entry["callback"] = call["callback"];
+  }
+  record(entry);
   auto args = make<MessageArgs>(from, posted, std::move(files));
   raise(message_received_.list, this, args.Get());
 }
@@ -353,6 +429,7 @@ void View::frame_removed(const std::string& name) {
 }
 
 HRESULT View::PostWebMessageAsJson(LPCWSTR json) {
+  if (on_wrong_thread("PostWebMessageAsJson")) return RPC_E_WRONG_THREAD;
   // "The message is delivered asynchronously" (WebView2.idl, PostWebMessageAsJson): it reaches
   // the document the renderer shows when it gets there, which may be the next one if that has
   // committed and the host has not heard of it yet (the reports of that race, not the IDL's
@@ -364,6 +441,7 @@ HRESULT View::PostWebMessageAsJson(LPCWSTR json) {
 }
 
 HRESULT View::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+  if (on_wrong_thread("ExecuteScript")) return RPC_E_WRONG_THREAD;
   // The stand-in runs no script; a script of the shell ends in undefined or a value the shell
   // does not read, which "is considered to be null" (WebView2.idl, ExecuteScript). A navigation a
   // script would start is the scenario's to play.
@@ -411,15 +489,22 @@ void View::new_window(const std::string& uri, bool by_user) {
 // comes on the web view's thread for each process of its group that ended or hangs. With the
 // browser process the web view "automatically moves to the Closed state" (every later call
 // fails) and the reason is always _UNEXPECTED; a hanging main-frame renderer is reported with
-// _UNRESPONSIVE. The environment's BrowserProcessExited, which follows, is not modelled: the shell
-// does not listen to it.
+// _UNRESPONSIVE. The environment's BrowserProcessExited comes too, "after all resources have been
+// released", and against ProcessFailed "the order is not guaranteed" (add_BrowserProcessExited):
+// by default a second after it (the engine's processes take their time to go), by seed on the next
+// turn or before it.
 void View::process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
-  post([this, kind, reason] {
+  const bool browser = kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+  const int exit_order = browser ? draw("BrowserProcessExited: a second after ProcessFailed, next, or before", 3) : 0;
+  if (browser && exit_order == 2) post([environment = environment_] { browser_process_exited(environment.Get()); });
+  post([this, kind, reason, browser, exit_order, environment = environment_] {
     if (closed_) return;
-    if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) closed_ = true;
+    if (browser) closed_ = true;
     record({{"event", "process_failed"}, {"kind", static_cast<int>(kind)}, {"reason", static_cast<int>(reason)}});
     auto args = make<ProcessFailedArgs>(kind, reason);
     raise(process_failed_.list, this, args.Get());
+    if (browser && exit_order == 0) post_after(1000, [environment] { browser_process_exited(environment.Get()); });
+    if (browser && exit_order == 1) post([environment] { browser_process_exited(environment.Get()); });
   });
 }
 
@@ -461,6 +546,20 @@ void View::goes_back(const std::string& uri, bool by_user) {
 void View::renderer_hangs(int reports) {
   for (int report = 0; report < reports; ++report) {
     post_after(static_cast<unsigned>(report) * 1000, [this] {
+      if (closed_) return;
+      record({{"event", "process_failed"}, {"kind", static_cast<int>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE)}});
+      auto args = make<ProcessFailedArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                                          COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+      raise(process_failed_.list, this, args.Get());
+    });
+  }
+}
+
+void View::renderer_hangs_for(unsigned seconds) {
+  // "will continue to be raised every few seconds" (COREWEBVIEW2_PROCESS_FAILED_KIND): how many,
+  // the IDL does not say; a seed draws each gap between one and four seconds.
+  for (unsigned at = 0; at <= seconds * 1000; at += 1000 * static_cast<unsigned>(1 + draw("seconds to the next hang report", 4))) {
+    post_after(at, [this] {
       if (closed_) return;
       record({{"event", "process_failed"}, {"kind", static_cast<int>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE)}});
       auto args = make<ProcessFailedArgs>(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,

@@ -36,6 +36,8 @@ struct Outcome {
     download,      // the answer is a file to save
     stopped,       // the page loaded and called window.stop() before it finished
     cancelled,     // replaced or stopped before anything was committed
+    slow,          // the server has not answered: nothing comes until another navigation
+                   // supersedes it, and maybe never (see View::start)
   };
   Kind kind = Kind::loads;
   COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
@@ -60,6 +62,9 @@ struct Outcome {
 // dropped as the URL standard does, and the root path of an address without one ("The URI is normalized before filter matching so the actual URI used for
 // comparison is `https://example/`", WebView2.idl, AddWebResourceRequestedFilter).
 std::string normalized(const std::string& uri);
+
+// The environment the view came from raises its BrowserProcessExited (standin_engine.cpp).
+void browser_process_exited(ICoreWebView2Environment* environment);
 
 class View final : public velmora::ComObject<StubICoreWebView2_22> {
  public:
@@ -146,6 +151,8 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   // be raised every few seconds until the renderer process has become responsive again"
   // (WebView2.idl, COREWEBVIEW2_PROCESS_FAILED_KIND); here `reports` times, a second apart.
   void renderer_hangs(int reports);
+  // As renderer_hangs, for `seconds`, the reports "every few seconds" at gaps a seed draws.
+  void renderer_hangs_for(unsigned seconds);
   // The scenario waits this long before its next step (for timers of the shell's own).
   void pause(unsigned milliseconds);
   // A process of the engine ends or hangs; the event comes later.
@@ -166,7 +173,9 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   void commit(UINT64 id, const std::string& uri, bool error_page, std::optional<nlohmann::json> early_message = {});
   void raise_download(const std::string& uri);
   void complete(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS status, int http_status);
-  void deliver(std::string from, nlohmann::json posted, std::vector<std::string> files = {});
+  void deliver(std::string from, nlohmann::json posted, std::vector<std::string> files = {}, int document = 0);
+  void supersede_slow(UINT64 next);
+  [[nodiscard]] bool on_wrong_thread(const char* call) const;
 
   ComPtr<ICoreWebView2Settings> settings_;
   std::string source_;
@@ -174,6 +183,12 @@ class View final : public velmora::ComObject<StubICoreWebView2_22> {
   // engine reports it to the host.
   std::string shown_;
   int document_ = 0;
+  // The document shown is the engine's error page, whether or not the engine flagged it so.
+  bool shown_error_ = false;
+  // A navigation whose server has not answered, completed only when another one supersedes it.
+  std::optional<UINT64> slow_;
+  int navigations_asked_ = 0;
+  DWORD thread_ = 0;
   UINT64 navigation_id_ = 0;
   std::vector<std::pair<std::string, Outcome>> outcomes_;
   std::vector<std::string> scripts_;
