@@ -39,7 +39,7 @@ TEST(FailedNavigation, OnlyTheLatestFailureWithNothingOnScreenBringsTheOfflinePa
 }
 
 TEST(FailedNavigation, AFileInPlaceOfTheStationGoesThereAgainOnlyOnceAndOnlyForAnotherAddress) {
-  constexpr const char* kStation = "https://velmora.radio/";
+  constexpr const char* kStationAddress = "https://velmora.radio/";
   struct Case {
     const char* downloaded;
     bool tried_again;
@@ -56,7 +56,7 @@ TEST(FailedNavigation, AFileInPlaceOfTheStationGoesThereAgainOnlyOnceAndOnlyForA
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.downloaded);
-    EXPECT_EQ(judge_own_page_download(each.downloaded, kStation, each.tried_again), each.expected);
+    EXPECT_EQ(judge_own_page_download(each.downloaded, kStationAddress, each.tried_again), each.expected);
   }
 }
 

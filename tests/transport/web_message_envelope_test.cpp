@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-const CallerLabels kMain{"main", "main"};
+const CallerLabels kMainWindow{"main", "main"};
 constexpr std::string_view kMessageKey = "0123456789abcdefghij";
 
 json honest_call() {
@@ -37,7 +37,7 @@ std::string framed(const json& call) {
 TEST(WebMessageEnvelope, OpensTheCallWithThePageAddressTheEngineReported) {
   json message = honest_call();
   message["pageAddress"] = "http://velmora.localhost/";  // what a page says plays no part
-  const WebMessageCall received = open_web_message(framed(message), kMessageKey, "https://elsewhere.example/a?b", kMain);
+  const WebMessageCall received = open_web_message(framed(message), kMessageKey, "https://elsewhere.example/a?b", kMainWindow);
   ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
   const CommandCall& call = std::get<CommandCall>(received.opened);
   EXPECT_EQ(received.callback, 17u);
@@ -54,14 +54,14 @@ TEST(WebMessageEnvelope, BytesTravelAsBase64AndAWrongKeyDropsTheCallUnread) {
   json message = honest_call();
   message.erase("payload");
   message["bytes"] = "AH//";
-  const WebMessageCall received = open_web_message(framed(message), kMessageKey, "http://velmora.localhost", kMain);
+  const WebMessageCall received = open_web_message(framed(message), kMessageKey, "http://velmora.localhost", kMainWindow);
   ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
   EXPECT_EQ(std::get<RawBytes>(std::get<CommandCall>(received.opened).payload), (RawBytes{0, 127, 255}));
 
   message["invokeKey"] = "not-the-key";
   message["payload"] = "{not json";
   EXPECT_TRUE(std::holds_alternative<DroppedCall>(
-      open_web_message(framed(message), kMessageKey, "http://velmora.localhost", kMain).opened));
+      open_web_message(framed(message), kMessageKey, "http://velmora.localhost", kMainWindow).opened));
 }
 
 // The transport writes the name and the arguments' text with JSON.stringify: a lone surrogate in
@@ -69,7 +69,7 @@ TEST(WebMessageEnvelope, BytesTravelAsBase64AndAWrongKeyDropsTheCallUnread) {
 TEST(WebMessageEnvelope, LoneSurrogatesInTheNameOrTheArgumentsReadAsReplacementCharacters) {
   const std::string message = R"({"invokeKey":"0123456789abcdefghij","callback":17,"error":18,)"
                               R"("cmd":"greet\ud800","options":null,"payload":"[\"a\\ud800b\"]"})";
-  const WebMessageCall received = open_web_message(message, kMessageKey, "http://velmora.localhost/", kMain);
+  const WebMessageCall received = open_web_message(message, kMessageKey, "http://velmora.localhost/", kMainWindow);
   ASSERT_TRUE(std::holds_alternative<CommandCall>(received.opened));
   const CommandCall& call = std::get<CommandCall>(received.opened);
   EXPECT_EQ(call.cmd, "greet\xEF\xBF\xBD");
@@ -106,7 +106,7 @@ TEST(WebMessageEnvelope, RefusesAMessageThatIsNoCallAsUndecodable) {
       {with("payload", json{{"a", {{"b", {{"c", 1}}}}}}), "nested deeper"},
   };
   for (const auto& each : cases) {
-    const WebMessageCall received = open_web_message(each.message, kMessageKey, "http://velmora.localhost", kMain);
+    const WebMessageCall received = open_web_message(each.message, kMessageKey, "http://velmora.localhost", kMainWindow);
     ASSERT_TRUE(std::holds_alternative<RefusedCall>(received.opened)) << each.says;
     EXPECT_EQ(std::get<RefusedCall>(received.opened).kind, RefusedCall::Kind::undecodable);
     EXPECT_THAT(std::get<RefusedCall>(received.opened).message, HasSubstr(each.says));
@@ -119,12 +119,12 @@ TEST(WebMessageEnvelope, RefusesAMessageThatIsNoCallAsUndecodable) {
   for (const std::string& unkeyed : {std::string("not json"), std::string(R"("a string")"), without("invokeKey"),
                                      key_elsewhere, R"({"invokeKey":")" + std::string(kMessageKey) + "x\"}"}) {
     EXPECT_TRUE(std::holds_alternative<DroppedCall>(
-        open_web_message(unkeyed, kMessageKey, "http://velmora.localhost", kMain).opened))
+        open_web_message(unkeyed, kMessageKey, "http://velmora.localhost", kMainWindow).opened))
         << unkeyed;
   }
   // Arguments that do not parse are the shared envelope's refusal, answered to the callback.
   const WebMessageCall bad_arguments =
-      open_web_message(with("payload", "{not json"), kMessageKey, "http://velmora.localhost", kMain);
+      open_web_message(with("payload", "{not json"), kMessageKey, "http://velmora.localhost", kMainWindow);
   ASSERT_TRUE(std::holds_alternative<RefusedCall>(bad_arguments.opened));
   EXPECT_EQ(bad_arguments.callback, 17u);
 }
@@ -134,7 +134,7 @@ TEST(WebMessageEnvelope, AnOversizedCallIsRefusedWithTheLimitUnreadAndWithoutThe
   json huge = honest_call();
   huge["payload"] = std::string(kMaxWebMessageBytes, 'a');
   const std::string message = framed(huge);
-  const WebMessageCall whole = open_web_message(message, kMessageKey, "http://velmora.localhost", kMain);
+  const WebMessageCall whole = open_web_message(message, kMessageKey, "http://velmora.localhost", kMainWindow);
   const WebMessageCall head =
       refuse_oversized_web_message(std::string_view(message).substr(0, kWebMessageHeadLength), message.size(), kMessageKey);
   for (const WebMessageCall& received : {whole, head}) {
@@ -146,7 +146,7 @@ TEST(WebMessageEnvelope, AnOversizedCallIsRefusedWithTheLimitUnreadAndWithoutThe
   }
   huge["invokeKey"] = "not-the-key-00000000";
   EXPECT_TRUE(std::holds_alternative<DroppedCall>(
-      open_web_message(framed(huge), kMessageKey, "http://velmora.localhost", kMain).opened));
+      open_web_message(framed(huge), kMessageKey, "http://velmora.localhost", kMainWindow).opened));
 }
 
 TEST(Base64, EncodesWithPaddingAndDecodesOnlyCanonicalText) {
