@@ -373,10 +373,11 @@
 
   // The last resort for a player fed through MediaSource, once the station answers again. A player
   // its library stopped (a pause() of the page's script, with no listener behind it) counts as
-  // dropped only when the station was seen away meanwhile: otherwise the page stopped it itself.
+  // dropped only when its data had run out (its stream ended or failed) or the station was seen
+  // away meanwhile: otherwise the page stopped it itself (a sleep timer, say).
   // The document is gone with the reload; the mark tells the next one to play its player again.
   function reloadFor(record) {
-    if (record.reason === "stopped" && !record.stationAway) {
+    if (record.reason === "stopped" && !record.stationAway && !record.dry) {
       setState(record, State.IDLE);
       return;
     }
@@ -469,7 +470,8 @@
   function watch(element) {
     if (!(element instanceof HTMLMediaElement) || records.has(element)) return records.get(element);
     const record = { element: element, state: State.IDLE, live: false, pausedByPage: false, last: "",
-                     reason: "", droppedAt: 0, source: "", fed: false, stationAway: false,
+                     reason: "", droppedAt: 0, source: "", fed: false, stationAway: false, length: 0,
+                     dryAt: -1, dry: false,
                      cancelAsking: null, pageTries: 0, silentTurns: 0 };
     records.set(element, record);
     // Only the engine's own events count: a page's synthetic "pause" or "error" says nothing.
@@ -482,13 +484,24 @@
     };
     // A live stream is one whose length was unknown while it played; the engine learns a length
     // as the stream ends (it may read 0 for a moment before), so that length does not count.
+    // A MediaSource player of a live stream may give its element a length that grows as the
+    // stream goes on (hls.js does, with each new live playlist), which a recording never does.
     const seeLength = function () {
-      if (apply(read.duration, element, []) === Infinity) record.live = true;
+      const duration = apply(read.duration, element, []);
+      if (duration === Infinity) record.live = true;
+      if (duration > record.length && record.length > 0 && isGoing(record.state) &&
+          sourceOf(element).startsWith("blob:")) {
+        record.live = true;
+      }
+      if (Number.isFinite(duration)) record.length = duration;
     };
-    on("loadstart", function () { record.live = false; });
+    on("loadstart", function () { record.live = false; record.length = 0; });
+    // The element ran out of data: a library that stops its player now found its stream dry.
+    on("waiting", function () { record.dryAt = apply(read.currentTime, element, []); });
     on("durationchange", seeLength);
     on("playing", function () {
       seeLength();
+      record.dryAt = -1;
       // The engine may play out what it still holds of a source that failed: until the element
       // loads again (which clears its error), a dropped stream has not come back.
       const wasDropped = record.state === State.DROPPED || record.state === State.ASIDE;
@@ -584,7 +597,9 @@
       if (!listener && !housekeeping && isGoing(record.state) && sourceOf(this).startsWith("blob:")) {
         // A library stops its MediaSource player by itself when its stream fails (or when the
         // page asks it to): which of the two, the station's answer tells (see reloadFor).
+        const dry = record.dryAt >= 0 && apply(read.currentTime, this, []) === record.dryAt;
         drop(record, "stopped");
+        record.dry = dry;
       } else if (listener || !housekeeping) {
         record.pausedByPage = true;
         setState(record, State.PAUSED);

@@ -626,8 +626,11 @@ test('no second reload for a drop whose player has not played since the first', 
 
 test("a library's stop while the station answers is the page's; a player back by itself needs no reload",
   async () => {
+    // (a sleep timer, say: the music played on up to it)
     const stopped = page();
-    libraryStop(stopped.audio(BLOB));
+    const player = stopped.audio(BLOB);
+    player.engine([['timeupdate', { currentTime: 600 }]]);
+    libraryStop(player);
     await stopped.answer('wait');
     await stopped.answer('wait');
     assert.deepEqual([stopped.drops(), stopped.reloads.count], [['error'], 0]);
@@ -670,4 +673,32 @@ test("never a reload after the listener's pause or with the off switch; never a 
     await keeper.answer('wait');
     const { element } = reloadedDocument(keeper, { pauseFirst: true });
     assert.deepEqual(element.calls, ['pause']);
+  });
+
+// [mse-end] at a clean end, icecast-metadata-player 1.17.13 plays out what it holds, waits for the
+// element's "waiting" (src/IcecastMetadataPlayer.js tryFetching), then stops as in [mse-stop];
+// hls.js 1.7.5 gives a live stream's element a finite length that grows with each new playlist
+// ("durationchange"), and at the end tag the element ends ("pause", then "ended") [html-end].
+test("a MediaSource player's clean end is a drop: a library's stop once its data ran out, a growing length's end",
+  async () => {
+    const dry = page();
+    const stopped = dry.audio(BLOB);
+    stopped.engine([['timeupdate', { currentTime: 30 }], ['waiting', { readyState: 2 }]]);
+    libraryStop(stopped);
+    await dry.answer('wait');
+    assert.equal(dry.reloads.count, 1);
+
+    const grows = page();
+    const hls = grows.audio(BLOB, 12);
+    hls.engine([['durationchange', { duration: 16 }], ['timeupdate', { currentTime: 16 }],
+                ['pause', { paused: true, ended: true }], ['ended']]);
+    await grows.answer('wait');
+    assert.deepEqual([grows.drops(), grows.reloads.count], [['ended'], 1]);
+
+    // A recording's end, of known length from the start, is no drop.
+    const recording = page();
+    recording.audio(BLOB, 120).engine([['timeupdate', { currentTime: 120 }],
+                                      ['pause', { paused: true, ended: true }], ['ended']]);
+    await recording.answer('wait');
+    assert.deepEqual([recording.drops(), recording.reloads.count], [[], 0]);
   });
