@@ -498,11 +498,12 @@ def stream_keeper_mse_players(ctx):
         check(reloads == 1, f"{reloads} reloads for one outage")
 
         # A clean end: the endless stream closes, the live playlist gains its end tag; the
-        # encoder starts again a moment later.
+        # encoder starts again a moment later (before hls.js has played out what it holds, so the
+        # reloaded page finds the new stream, not the ended one).
         run.station.end_streams()
         run.station.end_hls()
         ended = time.monotonic()
-        time.sleep(3)
+        time.sleep(1)
         run.station.serve_live_hls(run.dir / "hls")
         restarted = time.monotonic()
         after_end = {"hls": round(hls_flowing(run, restarted, BACK_WITHIN + 5) - restarted, 2),
@@ -513,7 +514,7 @@ def stream_keeper_mse_players(ctx):
         never_two_at_once(run, "icecast")
         print(f"figure: MediaSource players, station back after {SHORT_OUTAGE} s away to flowing again, seconds "
               f"{after_outage}, page reloads {reloads}; a clean end to flowing again (hls: from the encoder's "
-              f"restart 3 s later), seconds {after_end}, "
+              f"restart 1 s later), seconds {after_end}, "
               f"page reloads {end_reloads}; the listener's play after a paused outage to flowing "
               f"again, seconds {after_play}; most icecast streams at once for over 1 s {most_at_once(run, 'icecast')}")
     finally:
