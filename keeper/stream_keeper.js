@@ -5,6 +5,10 @@
 // The host's clock decides every delay (a drop's next try, a stall check): the engine throttles a
 // hidden page's timers, and a minimized window is the usual state of a program that plays music.
 // The page turns the keeper off with <meta name="velmora-stream-keeper" content="off">.
+//
+// A player fed through MediaSource (a blob: source) cannot be loaded again: as a last resort, once
+// its drop has lasted until the station answers again, the keeper reloads the station's document,
+// once per drop, and in the new document plays the first player that can play.
 (function (stationOrigin, send) {
   "use strict";
   if (typeof send !== "function" || window.location.origin !== stationOrigin) return;
@@ -50,6 +54,22 @@
   const responseOk = typeof Response === "function" ? getter(Response.prototype, "ok") : undefined;
   const responseType = typeof Response === "function" ? getter(Response.prototype, "type") : undefined;
   const now = performance.now.bind(performance);
+  const wallClock = Date.now;
+  const reloadDocument = location.reload;
+  const documentLocation = location;
+  const documentAddress = location.href;
+  const storage = (function () {
+    try {
+      const area = window.sessionStorage;
+      return area === null || area === undefined ? undefined : area;
+    } catch (_) {
+      return undefined;  // a sandboxed document has none
+    }
+  })();
+  const storageMethods = typeof Storage === "function"
+    ? { getItem: Storage.prototype.getItem, setItem: Storage.prototype.setItem,
+        removeItem: Storage.prototype.removeItem }
+    : undefined;
   const URLClass = URL;
 
   const OFF_SWITCH = 'meta[name="velmora-stream-keeper" i][content="off" i]';
@@ -80,6 +100,13 @@
                         "touchend", "click"];
   // Events whose handlers tidy a failed or ended player up: a pause() there is housekeeping.
   const FAILURE_EVENTS = ["ended", "error"];
+  // What the keeper leaves for the document it reloads: when it reloaded, so that it reloads once
+  // per drop and plays the player again in the new document. A reload whose player never played
+  // again belongs to its drop for this long; a drop after that is a new one.
+  const RELOAD_MARK = "velmora-stream-keeper-reload";
+  const RELOAD_HOLDS_MS = 10 * 60 * 1000;
+  // The events by which a player fed in the new document shows it can play.
+  const READY_EVENTS = ["loadeddata", "canplay"];
 
   // What the keeper holds of an element.
   const State = Object.freeze({
@@ -113,6 +140,7 @@
   let ownCall = false;            // true while the keeper itself loads or plays an element
   let lastInput = -Infinity;      // when the listener last pressed a key or a button
   let askingBlocked = false;      // the page's policy forbids the keeper's questions to the station
+  let resumePending = false;      // this document is the keeper's reload: its first player plays
 
   function switchedOff() {
     return document !== null && apply(querySelector, document, [OFF_SWITCH]) !== null;
@@ -128,6 +156,21 @@
     } catch (_) {
       return "";
     }
+  }
+
+  function storageCall(name, args) {
+    if (storage === undefined || storageMethods === undefined) return null;
+    try {
+      return apply(storageMethods[name], storage, args);
+    } catch (_) {
+      return null;  // storage full or refused: the keeper reloads no document it cannot account for
+    }
+  }
+
+  // When the keeper last reloaded this document for a drop whose player has not played since.
+  function reloadedAt() {
+    const value = Number(storageCall("getItem", [RELOAD_MARK]));
+    return Number.isFinite(value) && value > 0 && wallClock() - value < RELOAD_HOLDS_MS ? value : 0;
   }
 
   function isGoing(state) {
@@ -213,8 +256,10 @@
 
   function drop(record, reason) {
     const source = sourceOf(record.element);
-    // A MediaSource player feeds its element itself: only the page can bring it back.
-    if (source === "" || source.startsWith("blob:") || dropped.size >= MAX_DROPPED || switchedOff()) {
+    // A MediaSource player feeds its element itself: the keeper's only means is the document's
+    // reload, made once per drop (a reload already made for this drop leaves it to the page).
+    const fed = source.startsWith("blob:");
+    if (source === "" || dropped.size >= MAX_DROPPED || switchedOff() || (fed && reloadedAt() !== 0)) {
       setState(record, State.IDLE);
       return;
     }
@@ -222,15 +267,23 @@
     record.reason = reason;
     record.droppedAt = now();
     record.source = source;
+    record.fed = fed;
+    record.stationAway = false;
     record.pageTries = 0;
     record.silentTurns = 0;
     dropped.add(record);
-    tell({ kind: "dropped", reason: reason, host: hostOf(source) });
+    tell({ kind: "dropped", reason: toldReason(reason), host: hostOf(fed ? documentAddress : source) });
     waitForTry();
   }
 
+  // The host knows a stream's error, end and stall: a library's stop is its stream's error.
+  function toldReason(reason) {
+    return reason === "stopped" ? "error" : reason;
+  }
+
   function recovered(record) {
-    tell({ kind: "recovered", reason: record.reason, host: hostOf(record.source),
+    tell({ kind: "recovered", reason: toldReason(record.reason),
+           host: hostOf(record.fed ? documentAddress : record.source),
            seconds: (now() - record.droppedAt) / 1000 });
   }
 
@@ -268,25 +321,44 @@
   // on the network's return is not lost to it.
   function tryRecord(record) {
     if (record.cancelAsking !== null) record.cancelAsking();
+    if (record.fed) {
+      askStation(record, documentAddress, function (answered) {
+        if (answered) reloadFor(record);
+        else record.stationAway = true;
+      });
+      return;
+    }
     if (record.reason !== "error" || fetchResource === undefined || AbortControllerClass === undefined ||
         askingBlocked) {
       reload(record);
       return;
     }
+    askStation(record, record.source, function (answered) {
+      if (answered) reload(record);
+    });
+  }
+
+  // Asks the station whether `address` answers and tells `answer` (nothing when the drop ended
+  // meanwhile or a fresh question replaced this one).
+  function askStation(record, address, answer) {
+    if (fetchResource === undefined || AbortControllerClass === undefined || askingBlocked) {
+      answer(true);
+      return;
+    }
     const controller = new AbortControllerClass();
     let over = false;
-    const done = function (answered) {
+    const done = function (answered, replaced) {
       if (over) return;
       over = true;
       clearTimer(timer);
       apply(abort, controller, []);
       record.cancelAsking = null;
-      if (answered && record.state === State.DROPPED) reload(record);
+      if (!replaced && record.state === State.DROPPED) answer(answered);
     };
-    record.cancelAsking = function () { done(false); };
+    record.cancelAsking = function () { done(false, true); };
     const timer = setTimer(function () { done(false); }, ASK_STATION_MS);
     try {
-      apply(then, fetchResource(record.source, { mode: "no-cors", cache: "no-store", credentials: "include",
+      apply(then, fetchResource(address, { mode: "no-cors", cache: "no-store", credentials: "include",
                                                  signal: apply(signalOf, controller, []) }), [
         function (response) {
           // Another site's stream without CORS reads as opaque: it answered, no more is known.
@@ -296,6 +368,30 @@
       ]);
     } catch (_) {
       done(false);
+    }
+  }
+
+  // The last resort for a player fed through MediaSource, once the station answers again. A player
+  // its library stopped (a pause() of the page's script, with no listener behind it) counts as
+  // dropped only when its data had run out (its stream ended or failed) or the station was seen
+  // away meanwhile: otherwise the page stopped it itself (a sleep timer, say).
+  // The document is gone with the reload; the mark tells the next one to play its player again.
+  function reloadFor(record) {
+    if (record.reason === "stopped" && !record.stationAway && !record.dry) {
+      setState(record, State.IDLE);
+      return;
+    }
+    const once = !switchedOff() && reloadedAt() === 0 &&
+                 storageCall("setItem", [RELOAD_MARK, String(wallClock())]) !== null;
+    if (!once) {
+      setState(record, State.IDLE);
+      return;
+    }
+    for (const held of dropped) setState(held, State.IDLE);
+    try {
+      apply(reloadDocument, documentLocation, []);
+    } catch (_) {
+      // The document stays: its player is the page's.
     }
   }
 
@@ -329,13 +425,19 @@
     }
     apply(then, ask({ kind: "stall-check" }, CHECK_ANSWER_MS), [function () {
       checking = false;
+      let moved = false;
       for (const [record, time] of seen) {
         const element = record.element;
-        if (apply(read.currentTime, element, []) === time && isGoing(record.state) &&
-            !apply(read.paused, element, [])) {
+        if (apply(read.currentTime, element, []) !== time) {
+          moved = moved || isGoing(record.state);
+        } else if (isGoing(record.state) && !apply(read.paused, element, [])) {
           drop(record, "stalled");
         }
       }
+      // The music plays on: the drop the keeper reloaded this document for is over (a player that
+      // only starts and stalls again does not end it, or a flapping station would reload it again
+      // and again).
+      if (moved && reloadedAt() !== 0) storageCall("removeItem", [RELOAD_MARK]);
       checkProgress();
     }, function () { checking = false; }]);
   }
@@ -368,8 +470,9 @@
   function watch(element) {
     if (!(element instanceof HTMLMediaElement) || records.has(element)) return records.get(element);
     const record = { element: element, state: State.IDLE, live: false, pausedByPage: false, last: "",
-                     reason: "", droppedAt: 0, source: "", cancelAsking: null, pageTries: 0,
-                     silentTurns: 0 };
+                     reason: "", droppedAt: 0, source: "", fed: false, stationAway: false, length: 0,
+                     dryAt: -1, dry: false,
+                     cancelAsking: null, pageTries: 0, silentTurns: 0 };
     records.set(element, record);
     // Only the engine's own events count: a page's synthetic "pause" or "error" says nothing.
     const on = function (name, handler) {
@@ -381,13 +484,24 @@
     };
     // A live stream is one whose length was unknown while it played; the engine learns a length
     // as the stream ends (it may read 0 for a moment before), so that length does not count.
+    // A MediaSource player of a live stream may give its element a length that grows as the
+    // stream goes on (hls.js does, with each new live playlist), which a recording never does.
     const seeLength = function () {
-      if (apply(read.duration, element, []) === Infinity) record.live = true;
+      const duration = apply(read.duration, element, []);
+      if (duration === Infinity) record.live = true;
+      if (duration > record.length && record.length > 0 && isGoing(record.state) &&
+          sourceOf(element).startsWith("blob:")) {
+        record.live = true;
+      }
+      if (Number.isFinite(duration)) record.length = duration;
     };
-    on("loadstart", function () { record.live = false; });
+    on("loadstart", function () { record.live = false; record.length = 0; });
+    // The element ran out of data: a library that stops its player now found its stream dry.
+    on("waiting", function () { record.dryAt = apply(read.currentTime, element, []); });
     on("durationchange", seeLength);
     on("playing", function () {
       seeLength();
+      record.dryAt = -1;
       // The engine may play out what it still holds of a source that failed: until the element
       // loads again (which clears its error), a dropped stream has not come back.
       const wasDropped = record.state === State.DROPPED || record.state === State.ASIDE;
@@ -451,7 +565,10 @@
   function pageActs(element) {
     if (ownCall) return;
     const record = watch(element);
-    if (record !== undefined && (record.state === State.DROPPED || record.state === State.ASIDE)) {
+    // A library that feeds its player again tidies up the old source first: no reconnect to step
+    // aside for (one that plays again ends the drop, as any player does).
+    const wasDropped = record !== undefined && (record.state === State.DROPPED || record.state === State.ASIDE);
+    if (wasDropped && !record.fed) {
       record.state = State.ASIDE;
       record.pageTries += 1;
     }
@@ -475,7 +592,15 @@
     if (record !== undefined && !FAILURE_EVENTS.includes(dispatching())) {
       const housekeeping = record.state === State.DROPPED || record.state === State.ASIDE ||
                            apply(read.paused, this, []) || failureOf(record) !== "";
-      if (listenerActed() || !housekeeping) {
+      const listener = listenerActed();
+      if (listener) resumePending = false;
+      if (!listener && !housekeeping && isGoing(record.state) && sourceOf(this).startsWith("blob:")) {
+        // A library stops its MediaSource player by itself when its stream fails (or when the
+        // page asks it to): which of the two, the station's answer tells (see reloadFor).
+        const dry = record.dryAt >= 0 && apply(read.currentTime, this, []) === record.dryAt;
+        drop(record, "stopped");
+        record.dry = dry;
+      } else if (listener || !housekeeping) {
         record.pausedByPage = true;
         setState(record, State.PAUSED);
       }
@@ -498,7 +623,35 @@
   // Elements in the document that play by themselves (autoplay) are found as their events pass.
   for (const name of ["play", "playing"]) {
     apply(addListener, window, [name, function (event) {
-      if (event.isTrusted === true) watch(event.target);
+      if (event.isTrusted !== true) return;
+      if (watch(event.target) !== undefined && name === "playing") resumePending = false;
+    }, true]);
+  }
+  // After the keeper's reload, the first player fed through MediaSource that can play plays, as
+  // the one before did (unless the listener paused a player or the page turned the keeper off
+  // meanwhile). A page that plays it itself comes first.
+  resumePending = reloadedAt() !== 0;
+  for (const name of READY_EVENTS) {
+    apply(addListener, window, [name, function (event) {
+      if (event.isTrusted !== true || !resumePending) return;
+      const element = event.target;
+      // Only a fed player: a library may give its element a silent source of its own meanwhile.
+      if (!(element instanceof HTMLMediaElement) || !apply(read.paused, element, []) ||
+          !sourceOf(element).startsWith("blob:")) {
+        return;
+      }
+      resumePending = false;
+      if (switchedOff()) return;
+      watch(element);
+      ownCall = true;
+      try {
+        const started = apply(nativePlay, element, []);
+        if (started && typeof started.catch === "function") started.catch(function () {});
+      } catch (_) {
+        // The page's player is the page's again.
+      } finally {
+        ownCall = false;
+      }
     }, true]);
   }
 })

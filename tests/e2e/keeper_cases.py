@@ -438,3 +438,128 @@ def stream_keeper_hostile_frame(ctx):
     never_two_at_once(run, "main")
     print(f"figure: beside a hostile frame (doors {doors}), ended to flowing again {back} s; "
           f"{len(tries)} tries; {len(lines)} keeper lines; window's process peak {peak:.0f} MiB")
+
+
+# The station's MediaSource players (fixtures/mse_players.html): hls.js with a live sliding-window
+# HLS stream, icecast-metadata-player with the endless stream and its ICY metadata. Neither comes
+# back by itself in this engine; the keeper's last resort is one reload of the page per drop.
+MSE_PLAYERS = ("hls", "icecast")
+
+
+def make_live_hls(run):
+    """Two and a half minutes of a quiet tone as one-second AAC segments in MPEG-TS, which the
+    station publishes as a live stream from now on."""
+    folder = run.dir / "hls"
+    folder.mkdir()
+    command = ["gst-launch-1.0", "-q", "audiotestsrc", "volume=0.1", "samplesperbuffer=1024",
+                    f"num-buffers={44100 * 150 // 1024}", "!", "audio/x-raw,rate=44100,channels=1", "!",
+                    "audioconvert", "!", "avenc_aac", "bitrate=32000", "!", "aacparse", "!", "hlssink2",
+                    f"location={folder}/seg%05d.ts", f"playlist-location={folder}/index.m3u8", "target-duration=1",
+                    "max-files=0", "playlist-length=0"]
+    # It takes 2-3 s; once in a few runs on a busy machine hlssink2 never finished, so a run that
+    # hangs is made again.
+    for attempt in range(3):
+        try:
+            subprocess.run(command, check=True, timeout=30, stdout=subprocess.DEVNULL)
+            break
+        except subprocess.TimeoutExpired:
+            if attempt == 2:
+                raise
+    run.station.serve_live_hls(folder)
+
+
+def hls_flowing(run, since, timeout, segments=3):
+    """Waits until the live HLS stream flows on requests made after `since`: `segments` segments
+    fetched in a row; returns when the first of them was asked for."""
+    deadline = time.monotonic() + timeout
+    while True:
+        asked = run.station.hls_segments_since(since)
+        if len(asked) >= segments:
+            return asked[0]
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"no HLS segments flowing within {timeout}s: {run.station.hls_requests[-10:]}")
+        time.sleep(0.2)
+
+
+def page_loads(run):
+    """The page's loads by the engine (a navigation asks for HTML; the keeper's question to the
+    station about the document is a fetch, which asks for anything)."""
+    with run.station.cond:
+        return len([1 for request, headers in zip(run.station.requests, run.station.request_headers)
+                    if request[3] == "/" and headers.get("accept", "").startswith("text/html")])
+
+
+def mse_back_after(run, since):
+    return {"hls": round(hls_flowing(run, since, BACK_WITHIN + 5) - since, 2),
+            "icecast": round(run.station.flowing("icecast", since, BACK_WITHIN + 5).opened - since, 2)}
+
+
+def the_listener_presses_mse(run, window, state):
+    xdotool(run, "windowactivate", "--sync", window)
+    for index, name in enumerate(MSE_PLAYERS):
+        seen = len(run.station.wait_report("player", 0, count=0))
+        xdotool(run, "key", str(index + 1))
+        found = [r for r in run.station.wait_report("player", LOAD, count=seen + 1)[seen:]
+                 if r.get("name") == name and not r.get("state", "").startswith("metadata")]
+        check(found and found[-1].get("state") == state, f"{name} did not become {state}: {found}")
+
+
+@case
+def stream_keeper_mse_players(ctx):
+    """MediaSource players come back after an outage and after a clean end with one reload of the
+    page each, never two streams of one at once; paused through their own control, neither comes
+    back through an outage nor is the page loaded again."""
+    run = ctx.run("mse_players.html")
+    make_stream(run)
+    make_live_hls(run)
+    manager = start_window_manager(run)
+    try:
+        run.start()
+        hls_flowing(run, 0, LOAD)
+        run.station.flowing("icecast", 0, LOAD)
+        run.station.wait_report("player", LOAD)  # icecast-metadata-player read the ICY metadata
+        run.window()
+        window = xdotool(run, "search", "--sync", "--name", f"^{WINDOW_TITLE}$").splitlines()[0]
+
+        the_listener_presses_mse(run, window, "paused")
+        time.sleep(2)
+        paused_at = time.monotonic()
+        station_away(run, SHORT_OUTAGE)
+        time.sleep(BACK_WITHIN / 2)
+        check(run.station.hls_segments_since(paused_at) == [] and
+              not [s for s in run.station.connections("icecast") if s.opened > paused_at],
+              f"a player was brought back after the listener's pause: {run.station.hls_requests[-5:]}, "
+              f"{run.station.connections('icecast')}")
+        check(page_loads(run) == 1, "the page was loaded again after the listener's pause")
+        played = time.monotonic()
+        the_listener_presses_mse(run, window, "playing")
+        after_play = mse_back_after(run, played)
+
+        back = station_away(run, SHORT_OUTAGE)
+        after_outage = mse_back_after(run, back)
+        time.sleep(5)
+        reloads = page_loads(run) - 1
+        check(reloads == 1, f"{reloads} reloads for one outage")
+
+        # A clean end: the endless stream closes, the live playlist gains its end tag; the
+        # encoder starts again a moment later (before hls.js has played out what it holds, so the
+        # reloaded page finds the new stream, not the ended one).
+        run.station.end_streams()
+        run.station.end_hls()
+        ended = time.monotonic()
+        time.sleep(1)
+        run.station.serve_live_hls(run.dir / "hls")
+        restarted = time.monotonic()
+        after_end = {"hls": round(hls_flowing(run, restarted, BACK_WITHIN + 5) - restarted, 2),
+                     "icecast": round(run.station.flowing("icecast", ended, BACK_WITHIN + 5).opened - ended, 2)}
+        time.sleep(5)
+        end_reloads = page_loads(run) - 1 - reloads
+        check(end_reloads == 1, f"{end_reloads} reloads for one clean end")
+        never_two_at_once(run, "icecast")
+        print(f"figure: MediaSource players, station back after {SHORT_OUTAGE} s away to flowing again, seconds "
+              f"{after_outage}, page reloads {reloads}; a clean end to flowing again (hls: from the encoder's "
+              f"restart 1 s later), seconds {after_end}, "
+              f"page reloads {end_reloads}; the listener's play after a paused outage to flowing "
+              f"again, seconds {after_play}; most icecast streams at once for over 1 s {most_at_once(run, 'icecast')}")
+    finally:
+        manager.terminate()

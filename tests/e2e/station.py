@@ -17,7 +17,9 @@ from urllib.parse import urlsplit
 FIXTURES = Path(__file__).resolve().parent / "fixtures"
 
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mp3": "audio/mpeg",
-         ".opus": "audio/ogg", ".ogg": "audio/ogg", ".css": "text/css"}
+         ".opus": "audio/ogg", ".ogg": "audio/ogg", ".css": "text/css", ".ts": "video/mp2t"}
+# The interval of an endless stream's ICY metadata (icy-metaint) when a listener asks for it.
+ICY_METAINT = 8000
 
 
 class Station:
@@ -35,6 +37,8 @@ class Station:
         self.reports = []                   # JSON bodies POSTed to /report, in arrival order
         self.stream_audio = None            # (MP3 bytes, bytes per second) looped for /stream/NAME.mp3
         self.streams = []                   # a StreamConnection for each stream served, in arrival order
+        self.hls = None                     # the live HLS stream under /hls/, when a test serves one
+        self.hls_requests = []              # (monotonic time, path) of each request under /hls/
         self.cond = threading.Condition()
         # While set, the first answer for "/" waits, so the test can look at the start page.
         self.root_gate = threading.Event()
@@ -104,6 +108,21 @@ class Station:
     def serve_stream(self, mp3, bytes_per_second):
         """Serves `mp3` looped for ever under /stream/NAME.mp3, paced at `bytes_per_second`."""
         self.stream_audio = (Path(mp3).read_bytes(), bytes_per_second)
+
+    def serve_live_hls(self, folder):
+        """Serves the segments of `folder`'s HLS playlist (index.m3u8, a few seconds each) as a
+        live sliding-window stream under /hls/live.m3u8: a window of segments that moves on with
+        the clock from now, as a live encoder publishes them."""
+        self.hls = LiveHls(Path(folder))
+
+    def end_hls(self):
+        """The live HLS stream ends cleanly: its playlist stops moving and gains its end tag."""
+        self.hls.ended = time.monotonic()
+
+    def hls_segments_since(self, since):
+        """When each segment request after `since` arrived."""
+        with self.cond:
+            return [at for at, path in self.hls_requests if at > since and path.endswith(".ts")]
 
     def end_streams(self, abort=False):
         """Ends every stream being served: cleanly (the station's encoder restarting), or with a
@@ -179,6 +198,43 @@ class Station:
         with self.cond:
             self.reports.append(body)
             self.cond.notify_all()
+
+
+class LiveHls:
+    """A live sliding-window HLS stream over a finite set of segments made beforehand."""
+    WINDOW = 4  # segments in each playlist, as live encoders keep a few
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.segments = []  # (duration, file name)
+        duration = None
+        for line in (folder / "index.m3u8").read_text().splitlines():
+            if line.startswith("#EXTINF:"):
+                duration = float(line[len("#EXTINF:"):].split(",")[0])
+            elif line and not line.startswith("#") and duration is not None:
+                self.segments.append((duration, line))
+                duration = None
+        self.started = time.monotonic()
+        self.ended = None
+
+    def playlist(self):
+        # The live edge: the segments published by now (a window's worth at once, so playback starts).
+        now = self.ended or time.monotonic()
+        published, elapsed = self.WINDOW, 0.0
+        for duration, _ in self.segments[self.WINDOW:]:
+            elapsed += duration
+            if elapsed > now - self.started:
+                break
+            published += 1
+        published = min(published, len(self.segments))
+        first = max(0, published - self.WINDOW)
+        target = max(1, round(max(d for d, _ in self.segments)))
+        lines = ["#EXTM3U", "#EXT-X-VERSION:3", f"#EXT-X-TARGETDURATION:{target}", f"#EXT-X-MEDIA-SEQUENCE:{first}"]
+        for duration, name in self.segments[first:published]:
+            lines += [f"#EXTINF:{duration:.3f},", name]
+        if self.ended is not None:
+            lines.append("#EXT-X-ENDLIST")
+        return ("\n".join(lines) + "\n").encode()
 
 
 class StreamConnection:
@@ -271,6 +327,12 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             return self._send(200, *self.station.documents[path])
         if path.startswith("/fixtures/"):
             return self._file(self.station.fixtures / path[len("/fixtures/"):])
+        if path.startswith("/hls/") and self.station.hls:
+            with self.station.cond:
+                self.station.hls_requests.append((time.monotonic(), path))
+            if path == "/hls/live.m3u8":
+                return self._send(200, self.station.hls.playlist(), "application/vnd.apple.mpegurl")
+            return self._file(self.station.hls.folder / path[len("/hls/"):])
         if path.startswith("/stream/") and path.endswith(".mp3") and self.station.stream_audio:
             return self._stream(path[len("/stream/"):-len(".mp3")])
         if path.startswith("/media/") and self.station.media_dir:
@@ -310,8 +372,18 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", "audio/mpeg")
         self.send_header("Cache-Control", "no-store")
         self.send_header("Connection", "close")
+        # Icecast's now-playing metadata, for a listener that asks for it: a block after every
+        # icy-metaint bytes of audio (a length byte in 16-byte units, then the padded text).
+        icy = self.headers.get("Icy-MetaData", "") == "1"
+        if icy:
+            self.send_header("icy-metaint", str(ICY_METAINT))
+            self.send_header("icy-name", "Velmora")
+            self.send_header("Access-Control-Expose-Headers", "icy-metaint")
         self.end_headers()
         chunk = rate // 10
+        icy = icy and ICY_METAINT % chunk == 0
+        title = f"StreamTitle='{name}';".encode()
+        block = bytes([-(-len(title) // 16)]) + title.ljust(-(-len(title) // 16) * 16, b"\0")
         position = 0
         try:
             while stream.ending is None:
@@ -320,8 +392,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(min(due - time.monotonic(), 0.1))
                     continue
                 piece = data[position:position + chunk]
-                position = (position + len(piece)) % len(data)
+                piece += data[:chunk - len(piece)]
+                position = (position + chunk) % len(data)
                 self.wfile.write(piece)
+                if icy and (stream.sent + len(piece)) % ICY_METAINT == 0:
+                    self.wfile.write(block)
                 with self.station.cond:
                     stream.sent += len(piece)
                     self.station.cond.notify_all()

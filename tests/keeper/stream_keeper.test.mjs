@@ -41,7 +41,9 @@ const ORIGIN = 'https://station.example';
 // that fall due, `station.up` says whether the station answers a request, and `input(name)`
 // dispatches the listener's own input event (which, in an engine with navigator.userActivation,
 // gives the page the listener's activation until `activation.active` is cleared).
-function page({ userActivation = true } = {}) {
+// `storage` is the tab's session storage, kept across the keeper's reload of the document (a new
+// page() with the same storage is the reloaded document); `reloads` counts the reloads.
+function page({ userActivation = true, storage = new Map(), reloads = { count: 0 } } = {}) {
   const sent = [];
   const held = [];
   const station = { up: true, asked: 0 };
@@ -63,8 +65,10 @@ function page({ userActivation = true } = {}) {
       const event = new Event(name, this, trusted);
       const outer = current;
       current = event;
+      // [dom-dispatch] the window's capturing listeners see an element's event first.
+      const path = this === windowTarget ? [this] : [windowTarget, this];
       try {
-        for (const [n, listener] of this.listeners ?? []) if (n === name) listener(event);
+        for (const target of path) for (const [n, listener] of target.listeners ?? []) if (n === name) listener(event);
       } finally {
         current = outer;
       }
@@ -109,7 +113,13 @@ function page({ userActivation = true } = {}) {
     configurable: true,
     enumerable: true,
   });
-  class Document { querySelector() { return null; } }
+  class Document { querySelector() { return off.switched ? {} : null; } }
+  const off = { switched: false };
+  class Storage {
+    getItem(key) { return storage.has(key) ? storage.get(key) : null; }
+    setItem(key, value) { storage.set(key, String(value)); }
+    removeItem(key) { storage.delete(key); }
+  }
   class UserActivation { get isActive() { return activation.active; } }
   // A request to the station: it answers (headers of an endless stream) while it is up, and fails
   // with a network error while it is away.
@@ -145,7 +155,9 @@ function page({ userActivation = true } = {}) {
   const context = Object.assign(windowTarget, {
     Event, EventTarget, Element, HTMLMediaElement, Document, URL, Reflect, Object, Set, WeakMap, Number, Promise,
     Response, AbortController, fetch, setTimeout, clearTimeout,
-    document: new Document(), location: { origin: ORIGIN }, performance: { now: () => clock },
+    Storage, sessionStorage: new Storage(), Date,
+    document: new Document(), performance: { now: () => clock },
+    location: { origin: ORIGIN, href: `${ORIGIN}/live/`, reload() { reloads.count += 1; } },
     navigator: userActivation ? { userActivation: new UserActivation() } : {},
   });
   if (userActivation) context.UserActivation = UserActivation;
@@ -190,7 +202,7 @@ function page({ userActivation = true } = {}) {
   const drops = () => sent.filter((m) => m.kind === 'dropped').map((m) => m.reason);
   const recoveries = () => sent.filter((m) => m.kind === 'recovered').length;
   return { audio, sent, drops, recoveries, answer, advance, input, station, activation, context,
-           pendingTimers: () => timers.length, Event };
+           pendingTimers: () => timers.length, Event, HTMLMediaElement, storage, reloads, off };
 }
 
 // The listener's pause through the desktop's media controls [webkit-mpris]: the element keeps
@@ -535,3 +547,158 @@ test('a question left hanging gives way to a fresh one at the next turn; its lat
   await keeper.answer('stall-check');
   assert.deepEqual(element.calls, ['src', 'play']);
 });
+
+// Players fed through MediaSource (a blob: source), as their libraries drive them:
+//  [mse-stall] hls.js 1.7.5 with a live stream whose server went away: its playlist and segment
+//               requests fail and are not retried; the element plays out its buffer and waits,
+//               unpaused, its time standing (HTML: "waiting" as readyState falls, paused unchanged);
+//  [mse-stop]   icecast-metadata-player 1.17.13, when its fetch fails with a message it does not
+//               retry (WebKit's "Load failed"): in the promise's continuation (no event, no
+//               activation) it calls pause(), then removes src and sets a silent data: source
+//               (src/IcecastMetadataPlayer.js endPlayback, src/players/Player.js enablePlayButton);
+//  [mse-start]  both libraries, in a new document: the page gives the element its blob: source,
+//               "loadeddata" and "canplay" come while it is paused, "playing" once it plays.
+const BLOB = `blob:${ORIGIN}/6f1c2a9e-0d3b-4c55-9a51-1b2f3c4d5e6f`;
+const stall = async (keeper) => {
+  const element = keeper.audio(BLOB);
+  await keeper.answer('stall-check');  // [mse-stall] its time stood still since the last check
+  return element;
+};
+const libraryStop = (element) => {  // [mse-stop]
+  element.pause();
+  element.removeAttribute?.('src');
+  element.src = 'data:audio/mpeg;base64,AAAA';
+};
+const reloadedDocument = (keeper, { pauseFirst = false } = {}) => {
+  const next = page({ storage: keeper.storage, reloads: keeper.reloads });
+  const element = new next.HTMLMediaElement(BLOB);  // [mse-start]
+  if (pauseFirst) next.input('click', () => element.pause());
+  element.engine([['loadstart', { networkState: 2 }], ['loadeddata', { readyState: 2 }],
+                  ['canplay', { readyState: 3 }]]);
+  return { next, element };
+};
+
+test('a MediaSource player dropped through an outage: one reload once the station answers, and it plays again',
+  async () => {
+    // A library's stop reaches the host as its stream's error.
+    const causes = [['stalled', stall, 'stalled'], ['stopped', async (k) => libraryStop(k.audio(BLOB)), 'error']];
+    for (const [name, cause, told] of causes) {
+      const keeper = page();
+      await cause(keeper);
+      assert.deepEqual(keeper.drops(), [told], name);
+      keeper.station.up = false;
+      await keeper.answer('wait');
+      await keeper.answer('wait');
+      assert.equal(keeper.reloads.count, 0, name);
+      keeper.station.up = true;
+      await keeper.answer('wait');
+      assert.equal(keeper.reloads.count, 1, name);
+      // The reloaded document: its fed player plays, once; once it plays on, the drop is over.
+      const { next, element } = reloadedDocument(keeper);
+      assert.deepEqual(element.calls, ['play'], name);
+      element.engine([['play', { paused: false }], ['playing', { currentTime: 0.1 }]]);
+      element.state.currentTime = 2;
+      await next.answer('stall-check');
+      assert.equal(keeper.storage.size, 0, name);
+      // A later outage is a new drop, with a reload of its own.
+      await next.answer('stall-check');
+      next.station.up = false;
+      await next.answer('wait');
+      next.station.up = true;
+      await next.answer('wait');
+      assert.equal(keeper.reloads.count, 2, name);
+    }
+  });
+
+test('no second reload for a drop whose player has not played since the first', async () => {
+  const keeper = page();
+  await stall(keeper);
+  await keeper.answer('wait');
+  assert.equal(keeper.reloads.count, 1);
+  // The new document's player starts, and stalls before it played on: the station flaps.
+  const { next, element } = reloadedDocument(keeper);
+  element.engine([['play', { paused: false }], ['playing', { currentTime: 0.1 }]]);
+  await next.answer('stall-check');
+  await next.answer('wait');
+  await next.answer('wait');
+  assert.deepEqual([next.drops(), keeper.reloads.count], [[], 1]);
+});
+
+test("a library's stop while the station answers is the page's; a player back by itself needs no reload",
+  async () => {
+    // (a sleep timer, say: the music played on up to it)
+    const stopped = page();
+    const player = stopped.audio(BLOB);
+    player.engine([['timeupdate', { currentTime: 600 }]]);
+    libraryStop(player);
+    await stopped.answer('wait');
+    await stopped.answer('wait');
+    assert.deepEqual([stopped.drops(), stopped.reloads.count], [['error'], 0]);
+
+    const back = page();
+    const element = await stall(back);
+    back.station.up = false;
+    await back.answer('wait');
+    element.engine([['playing', { currentTime: 9 }]]);
+    back.station.up = true;
+    await back.answer('wait');
+    assert.deepEqual([back.recoveries(), back.reloads.count], [1, 0]);
+  });
+
+test("never a reload after the listener's pause or with the off switch; never a play after the listener paused",
+  async () => {
+    // The listener stops the library through its own control, then the station goes away.
+    const paused = page();
+    const player = paused.audio(BLOB);
+    paused.input('click', () => libraryStop(player));
+    paused.station.up = false;
+    await paused.answer('stall-check');
+    await paused.answer('wait');
+    paused.station.up = true;
+    await paused.answer('wait');
+    assert.deepEqual([paused.drops(), paused.reloads.count], [[], 0]);
+
+    const off = page();
+    await stall(off);
+    off.station.up = false;
+    await off.answer('wait');
+    off.off.switched = true;
+    off.station.up = true;
+    await off.answer('wait');
+    assert.equal(off.reloads.count, 0);
+
+    // Reloaded, and the listener pauses before the player could play.
+    const keeper = page();
+    await stall(keeper);
+    await keeper.answer('wait');
+    const { element } = reloadedDocument(keeper, { pauseFirst: true });
+    assert.deepEqual(element.calls, ['pause']);
+  });
+
+// [mse-end] at a clean end, icecast-metadata-player 1.17.13 plays out what it holds, waits for the
+// element's "waiting" (src/IcecastMetadataPlayer.js tryFetching), then stops as in [mse-stop];
+// hls.js 1.7.5 gives a live stream's element a finite length that grows with each new playlist
+// ("durationchange"), and at the end tag the element ends ("pause", then "ended") [html-end].
+test("a MediaSource player's clean end is a drop: a library's stop once its data ran out, a growing length's end",
+  async () => {
+    const dry = page();
+    const stopped = dry.audio(BLOB);
+    stopped.engine([['timeupdate', { currentTime: 30 }], ['waiting', { readyState: 2 }]]);
+    libraryStop(stopped);
+    await dry.answer('wait');
+    assert.equal(dry.reloads.count, 1);
+
+    const grows = page();
+    const hls = grows.audio(BLOB, 12);
+    hls.engine([['durationchange', { duration: 16 }], ['timeupdate', { currentTime: 16 }],
+                ['pause', { paused: true, ended: true }], ['ended']]);
+    await grows.answer('wait');
+    assert.deepEqual([grows.drops(), grows.reloads.count], [['ended'], 1]);
+
+    // A recording's end, of known length from the start, is no drop.
+    const recording = page();
+    recording.audio(BLOB, 120).engine([['timeupdate', { currentTime: 120 }],
+                                      ['pause', { paused: true, ended: true }], ['ended']]);
+    await recording.answer('wait');
+    assert.deepEqual([recording.drops(), recording.reloads.count], [[], 0]);
+  });
