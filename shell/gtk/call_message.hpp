@@ -19,12 +19,18 @@ inline constexpr unsigned kMaxEnclosingDocuments = 64;
 inline constexpr unsigned kMaxEnclosingOriginBytes = 2048;
 
 // Web process to view, no reply: a document began, before any script of it ran: (its name, whether
-// it is the top-level document, the name of the document its frame showed before or ""). A
+// it is the top-level document, the name of the document its frame showed before or "", the place
+// of its frame: its origin and the origins around it, nearest first, each after a space). A
 // document's name is unique for the run: the web process's id and a count of its documents. The
 // messages of one web process arrive in the order sent, so a call always comes after its
 // document's message, and a frame's next document's message after the calls of the one before.
 inline constexpr char kDocumentMessageName[] = "velmora-document";
-inline constexpr char kDocumentMessageType[] = "(sbs)";
+inline constexpr char kDocumentMessageType[] = "(sbss)";
+
+// Web process to view, no reply: the frame that showed the document was removed from its page:
+// (the document's name).
+inline constexpr char kDocumentEndedMessageName[] = "velmora-document-ended";
+inline constexpr char kDocumentEndedMessageType[] = "(s)";
 
 // Web process to view, no reply: a listener's click or key (a trusted mousedown, keydown other
 // than Escape, or touchend, seen in the extension's own script world) reached a document: (its

@@ -84,6 +84,26 @@ void forget_caller(gpointer data) {
   delete caller;
 }
 
+// The frames whose removal the view hears of, with the document each shows now and its page.
+struct WatchedFrame {
+  guint64 page_id = 0;
+  std::string shown;
+};
+std::map<WebKitFrame*, WatchedFrame>* watched_frames = nullptr;
+
+// The engine lets a frame's object go when the frame leaves its page: the document it showed is
+// gone, and its slot on the view's side with it.
+void on_frame_gone(gpointer, GObject* where_the_frame_was) {
+  const auto found = watched_frames->find(reinterpret_cast<WebKitFrame*>(where_the_frame_was));
+  if (found == watched_frames->end()) return;
+  if (WebKitWebPage* page = webkit_web_extension_get_page(extension, found->second.page_id)) {
+    webkit_web_page_send_message_to_view(
+        page, webkit_user_message_new(kDocumentEndedMessageName, g_variant_new(kDocumentEndedMessageType, found->second.shown.c_str())),
+        nullptr, nullptr, nullptr);
+  }
+  watched_frames->erase(found);
+}
+
 // This process's id keeps names apart from those of the view's other web processes (a new one
 // after a fault, or one for another site).
 std::string next_document_name() {
@@ -385,10 +405,21 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
     const std::string replaced = before != nullptr ? before : "";
     g_object_set_data_full(G_OBJECT(frame), kDocumentNameKey, g_strdup(caller->name.c_str()), g_free);
     (*callers_by_name)[caller->name] = caller;
+    std::string place = g_utf8_validate(caller->origin.c_str(), -1, nullptr) ? caller->origin : "null";
+    for (const std::string& around : caller->enclosing) {
+      place += ' ';
+      place += g_utf8_validate(around.c_str(), -1, nullptr) ? around : "null";
+    }
+    if (!top_level) {
+      const auto [watched, first] = watched_frames->try_emplace(frame, WatchedFrame{caller->page_id, {}});
+      if (first) g_object_weak_ref(G_OBJECT(frame), on_frame_gone, nullptr);
+      watched->second.shown = caller->name;
+    }
     webkit_web_page_send_message_to_view(
         page,
         webkit_user_message_new(kDocumentMessageName, g_variant_new(kDocumentMessageType, caller->name.c_str(),
-                                                                    top_level ? TRUE : FALSE, replaced.c_str())),
+                                                                    top_level ? TRUE : FALSE, replaced.c_str(),
+                                                                    place.c_str())),
         nullptr, nullptr, nullptr);
 
     JSCValue* transport = jsc_value_new_object(context, nullptr, nullptr);
@@ -483,6 +514,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   velmora::bridge_script = new std::string(script);
   velmora::deliver_event_body = new std::string(deliver_event);
   velmora::callers_by_name = new std::map<std::string, velmora::DocumentCaller*, std::less<>>();
+  velmora::watched_frames = new std::map<WebKitFrame*, velmora::WatchedFrame>();
   velmora::facts_world = webkit_script_world_new_with_name("velmora-caller-facts");
   g_signal_connect(extension, "page-created", G_CALLBACK(velmora::listen_to_view), nullptr);
   velmora::report_media_player_desktop_entry(desktop_entry);
