@@ -22,15 +22,27 @@ void PageDocuments::forget(const DocumentId& document) const {
 void PageDocuments::document_gone(std::string_view webview_label) {
   auto found = webviews_.find(webview_label);
   if (found == webviews_.end()) found = webviews_.emplace(std::string(webview_label), Webview{}).first;
-  Webview gone = std::exchange(found->second, Webview{found->second.top_level_serial + 1, {}, {}});
+  Webview gone = std::exchange(found->second, Webview{found->second.top_level_serial + 1, {}, {}, {}, {}});
   const std::string label(webview_label);
   forget({label, unnamed_document(gone.top_level_serial)});
   if (!gone.named_top_level.empty()) forget({label, gone.named_top_level});
   for (const std::string& frame : gone.named_frames) forget({label, frame});
 }
 
+bool PageDocuments::drop_frame(Webview& webview, std::string_view name) {
+  const auto old = std::find(webview.named_frames.begin(), webview.named_frames.end(), name);
+  if (old == webview.named_frames.end()) return false;
+  webview.named_frames.erase(old);
+  if (const auto place = webview.place_of_frame.find(name); place != webview.place_of_frame.end()) {
+    const auto count = webview.frames_in_place.find(place->second);
+    if (count != webview.frames_in_place.end() && --count->second == 0) webview.frames_in_place.erase(count);
+    webview.place_of_frame.erase(place);
+  }
+  return true;
+}
+
 void PageDocuments::document_began(std::string_view webview_label, std::string_view name, bool top_level,
-                                   std::string_view replaced) {
+                                   std::string_view replaced, std::string_view place) {
   if (name.empty()) return;
   if (top_level) {
     // Normally the commit has taken the old page's documents already; this catches any left.
@@ -40,20 +52,21 @@ void PageDocuments::document_began(std::string_view webview_label, std::string_v
   }
   auto found = webviews_.find(webview_label);
   if (found == webviews_.end()) found = webviews_.emplace(std::string(webview_label), Webview{}).first;
-  std::vector<std::string>& frames = found->second.named_frames;
+  Webview& webview = found->second;
   const std::string label(webview_label);
-  if (!replaced.empty()) {
-    if (const auto old = std::find(frames.begin(), frames.end(), replaced); old != frames.end()) {
-      frames.erase(old);
-      forget({label, std::string(replaced)});
-    }
-  }
-  if (frames.size() >= kMaxNamedDocumentsPerWebview) {
-    const std::string oldest = std::move(frames.front());
-    frames.erase(frames.begin());
-    forget({label, oldest});
-  }
-  frames.emplace_back(name);
+  if (!replaced.empty() && drop_frame(webview, replaced)) forget({label, std::string(replaced)});
+  const auto count = webview.frames_in_place.find(place);
+  const bool full = count != webview.frames_in_place.end() ? count->second >= kMaxNamedDocumentsPerPlace
+                                                           : webview.frames_in_place.size() >= kMaxPlacesPerWebview;
+  if (full) return;
+  webview.named_frames.emplace_back(name);
+  webview.place_of_frame.emplace(std::string(name), std::string(place));
+  ++webview.frames_in_place[std::string(place)];
+}
+
+void PageDocuments::document_ended(std::string_view webview_label, std::string_view name) {
+  const auto found = webviews_.find(webview_label);
+  if (found != webviews_.end() && drop_frame(found->second, name)) forget({std::string(webview_label), std::string(name)});
 }
 
 DocumentId PageDocuments::caller(const CommandCall& call) const {

@@ -27,10 +27,14 @@ struct DocumentId {
   auto operator<=>(const DocumentId&) const = default;
 };
 
-// How many named documents one web view keeps at once: frames that were removed without showing
-// another document stay until their page goes, and a page that makes frames without end must not
-// grow the host without end. The oldest frame's document goes first, never the top-level one.
-inline constexpr std::size_t kMaxNamedDocumentsPerWebview = 1024;
+// How many frames' documents a web view remembers at once for one place, and how many places: a
+// place is where a frame sits, its origin and the origins of the documents around it, as the engine
+// reports them. So an advertisement's frames, of whatever origin (the station's too), sit in places
+// of the advertisement's, and however many it makes it cannot take the slots of the station's own
+// frames. A document that would pass a bound is not remembered (its calls are refused as those of a
+// document that is gone); no document still shown is ever pushed out for it.
+inline constexpr std::size_t kMaxNamedDocumentsPerPlace = 256;
+inline constexpr std::size_t kMaxPlacesPerWebview = 64;
 
 // Used on the main thread only.
 class PageDocuments {
@@ -46,9 +50,13 @@ class PageDocuments {
 
   // A backend that names documents: the document `name` began in the web view. A top-level one
   // follows every document before it; a frame's follows `replaced`, the frame's previous document
-  // (empty for none).
+  // (empty for none). `place`: where a frame sits (see kMaxNamedDocumentsPerPlace).
   void document_began(std::string_view webview_label, std::string_view name, bool top_level,
-                      std::string_view replaced);
+                      std::string_view replaced, std::string_view place = {});
+
+  // A backend that names documents: the frame that showed the document `name` was removed from its
+  // page; its slot is free again.
+  void document_ended(std::string_view webview_label, std::string_view name);
 
   // The document that made the call. Throws CommandFailure with kCallerGoneText when the call
   // names a document that is gone: it was still on its way when its page or frame went on, and
@@ -63,9 +71,13 @@ class PageDocuments {
     std::uint64_t top_level_serial = 0;  // top-level documents before the current one
     std::string named_top_level;
     std::vector<std::string> named_frames;  // oldest first
+    std::map<std::string, std::string, std::less<>> place_of_frame;
+    std::map<std::string, std::size_t, std::less<>> frames_in_place;
   };
 
   void forget(const DocumentId& document) const;
+  // Takes a frame's document out of the record, when it is in it.
+  static bool drop_frame(Webview& webview, std::string_view name);
 
   std::vector<Forget> forgets_;
   std::map<std::string, Webview, std::less<>> webviews_;

@@ -39,6 +39,9 @@ struct CommandCall {
   // The calling document's name, unique for the run, when the transport names each document,
   // frames' included; empty when it knows only that the web view's top-level document called.
   std::string document;
+  // The engine says the calling document acts on a fresh user activation (the listener's click or
+  // key, in its handler). Only a transport that can ask the engine, out of the page's reach, sets it.
+  bool user_activation = false;
   // The permission entries that allowed a module command; filled in when the call is judged, and
   // valid as long as the permission table that produced them.
   std::vector<const PermissionEntry*> permissions;

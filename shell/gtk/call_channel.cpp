@@ -44,6 +44,7 @@ struct ReceivedCall {
   FrameReport frame;
   FrameReport top;
   std::vector<std::string> enclosing_origins;
+  bool user_activation = false;
 };
 
 ReceivedCall read_message(GVariant* parameters) {
@@ -73,6 +74,7 @@ ReceivedCall read_message(GVariant* parameters) {
   for (gsize i = 0; i < count && i < kMaxEnclosingDocuments; ++i) call.enclosing_origins.emplace_back(origins.get()[i]);
   // A longer chain than the extension sends is none of its: no grant matches an opaque origin.
   if (count > kMaxEnclosingDocuments) call.enclosing_origins.assign(1, "null");
+  call.user_activation = g_variant_get_boolean(GVariantPtr(g_variant_get_child_value(parameters, 13)).get()) != FALSE;
   return call;
 }
 
@@ -168,6 +170,7 @@ void CallChannel::handle(WebKitWebView* view, WebKitUserMessage* message, const 
     return;
   }
   std::get<CommandCall>(opened).document = received.document;
+  std::get<CommandCall>(opened).user_activation = received.user_activation;
   bridge_.dispatch_call(std::get<CommandCall>(opened),
                         Responder([pending](const Reply& reply) { pending->reply(reply); }));
 }

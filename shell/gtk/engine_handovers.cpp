@@ -2,9 +2,12 @@
 #include "shell/gtk/engine_handovers.hpp"
 
 #include "bridge/acl/web_origin.hpp"
+#include "shell/gtk/call_message.hpp"
 #include "shell/gtk/committed_page.hpp"
 
 #include <libsoup/soup.h>
+
+#include <string_view>
 
 
 namespace velmora {
@@ -22,6 +25,15 @@ bool made_by_top_document(WebKitURIRequest* request, const std::string& top_page
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
   const char* referrer = headers != nullptr ? soup_message_headers_get_one(headers, "Referer") : nullptr;
   return referrer != nullptr && same_origin(referrer, top_page);
+}
+
+// The origin of the document that asked for a new window, as its request's Referer names it; ""
+// when it names none (a page's referrer policy may leave it out, never name another document).
+std::string referrer_origin(WebKitURIRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* referrer = headers != nullptr ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  if (referrer == nullptr) return "";
+  return serialized_origin(referrer).value_or("");
 }
 
 }  // namespace
@@ -47,12 +59,27 @@ void EngineHandovers::watch_view(WebKitWebView* view) {
   // view returned: no second window. https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.create.html
   g_signal_connect(view, "create",
                    G_CALLBACK(+[](WebKitWebView* from, WebKitNavigationAction* action, gpointer self) -> GtkWidget* {
-                     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+                     const char* uri = webkit_uri_request_get_uri(request);
                      const std::string top = committed_page(from);
+                     const std::string maker = referrer_origin(request);
                      static_cast<EngineHandovers*>(self)->gate_.hand_over(
                          {HandoverKind::new_window, uri != nullptr ? uri : "",
-                          webkit_navigation_action_is_user_gesture(action) != FALSE, false, top});
+                          webkit_navigation_action_is_user_gesture(action) != FALSE, false, top, maker});
                      return nullptr;
+                   }),
+                   this);
+  // The extension's word, from the engine, that a listener's click or key reached a document.
+  g_signal_connect(view, "user-message-received",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message, gpointer self) -> gboolean {
+                     if (std::string_view(webkit_user_message_get_name(message)) != kActivationMessageName) return FALSE;
+                     GVariant* parameters = webkit_user_message_get_parameters(message);
+                     if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kActivationMessageType))) {
+                       const char* origin = nullptr;
+                       g_variant_get(parameters, "(&s)", &origin);
+                       static_cast<EngineHandovers*>(self)->budget_->listener_acted(origin);
+                     }
+                     return TRUE;
                    }),
                    this);
   g_signal_connect(view, "destroy", G_CALLBACK(+[](WebKitWebView* gone, gpointer self) {

@@ -2,12 +2,14 @@
 // hand-over rule allows goes to the system's handler.
 #pragma once
 
+#include "shell/policy/handover_budget.hpp"
 #include "shell/policy/handover_gate.hpp"
 #include "shell/policy/recent_decisions.hpp"
 
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -19,13 +21,17 @@ namespace velmora {
 // user's own browser or mail program gets.
 class EngineHandovers {
  public:
-  explicit EngineHandovers(HandoverGate gate) : gate_(std::move(gate)) {}
+  // `budget` is the one the opener stands behind (put_opener_behind_budget): the listener's clicks
+  // and keys on a view's documents are its activations.
+  EngineHandovers(HandoverGate gate, std::shared_ptr<HandoverBudget> budget)
+      : gate_(std::move(gate)), budget_(std::move(budget)) {}
   EngineHandovers(const EngineHandovers&) = delete;
   EngineHandovers& operator=(const EngineHandovers&) = delete;
 
   // The context's downloads; once, for the context every view shares.
   void watch_downloads(WebKitWebContext* context);
-  // One view's new-window requests, and its navigations, which say whether a user asked for them.
+  // One view's new-window requests, its navigations, which say whether a user asked for them, and
+  // the extension's word of the listener's clicks and keys on its documents.
   void watch_view(WebKitWebView* view);
 
  private:
@@ -40,6 +46,7 @@ class EngineHandovers {
   void note(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
 
   HandoverGate gate_;
+  std::shared_ptr<HandoverBudget> budget_;
   std::map<WebKitWebView*, Decisions> recent_;
 };
 

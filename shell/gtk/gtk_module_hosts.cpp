@@ -21,15 +21,25 @@ struct TrackedView {
 // The extension's word that a document began: the frame's document before it, or at the top the
 // page before it, is gone with what it held. https://webkitgtk.org/reference/webkit2gtk/stable/signal.WebView.user-message-received.html
 gboolean on_document_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-  if (std::string_view(webkit_user_message_get_name(message)) != kDocumentMessageName) return FALSE;
+  const std::string_view kind = webkit_user_message_get_name(message);
+  const auto& tracked = *static_cast<TrackedView*>(data);
   GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (kind == kDocumentEndedMessageName) {
+    if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kDocumentEndedMessageType))) {
+      const char* name = nullptr;
+      g_variant_get(parameters, "(&s)", &name);
+      tracked.documents->document_ended(tracked.label, name);
+    }
+    return TRUE;
+  }
+  if (kind != kDocumentMessageName) return FALSE;
   if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE(kDocumentMessageType))) {
     const char* name = nullptr;
     gboolean top_level = FALSE;
     const char* replaced = nullptr;
-    g_variant_get(parameters, "(&sb&s)", &name, &top_level, &replaced);
-    const auto& tracked = *static_cast<TrackedView*>(data);
-    tracked.documents->document_began(tracked.label, name, top_level != FALSE, replaced);
+    const char* place = nullptr;
+    g_variant_get(parameters, "(&sb&s&s)", &name, &top_level, &replaced, &place);
+    tracked.documents->document_began(tracked.label, name, top_level != FALSE, replaced, place);
   }
   return TRUE;
 }

@@ -90,13 +90,14 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
     GtkModuleHosts hosts = make_gtk_module_hosts();
     ModuleRegistry modules =
         register_shell_modules(context.config.identifier, context.package_info, hosts.standard, std::move(registrations.modules));
-    put_opener_behind_budget(modules, std::make_shared<HandoverBudget>());
+    auto handover_budget = std::make_shared<HandoverBudget>();
+    put_opener_behind_budget(modules, handover_budget);
     auto bridge = std::make_unique<CommandBridge>(
         make_invoke_key(), context.permissions, private_origin_classifier(), std::move(modules),
         std::move(registrations.commands));
     return std::make_unique<GtkWindowShell>(context, std::move(bridge),
                                             std::move(registrations.run_event_handler),
-                                            std::move(instance), std::move(hosts));
+                                            std::move(instance), std::move(hosts), std::move(handover_budget));
   } catch (const std::exception& failure) {
     return std::string(failure.what());
   }
@@ -105,13 +106,14 @@ BuildResult build_window_shell(const AppContext& context, AppRegistrations regis
 GtkWindowShell::GtkWindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
                                RunEventHandler on_run_event,
                                std::unique_ptr<ApplicationInstance> instance,
-                               GtkModuleHosts module_hosts)
+                               GtkModuleHosts module_hosts, std::shared_ptr<HandoverBudget> handover_budget)
     : context_(context),
       bridge_(std::move(bridge)),
       on_run_event_(std::move(on_run_event)),
       module_hosts_(std::move(module_hosts)),
       channel_(*bridge_),
-      handovers_(HandoverGate(bridge_->modules(), downloads_allowed_from(*bridge_, context))),
+      handovers_(HandoverGate(bridge_->modules(), downloads_allowed_from(*bridge_, context)),
+                 std::move(handover_budget)),
       instance_(std::move(instance)) {
   // A later start asked for the window: restore it from the taskbar and give it the focus.
   instance_->on_activate([this] {

@@ -21,7 +21,7 @@ class GtkWindowShell final : public WindowShell {
  public:
   GtkWindowShell(const AppContext& context, std::unique_ptr<CommandBridge> bridge,
                  RunEventHandler on_run_event, std::unique_ptr<ApplicationInstance> instance,
-                 GtkModuleHosts module_hosts);
+                 GtkModuleHosts module_hosts, std::shared_ptr<HandoverBudget> handover_budget);
   ~GtkWindowShell() override;
 
  private:

@@ -15,7 +15,9 @@ void put_opener_behind_budget(ModuleRegistry& modules, std::shared_ptr<HandoverB
   if (!opener) return;
   opener->set_admission([budget = std::move(budget)](const CommandCall& call) -> std::optional<std::string> {
     // A call from the top-level document itself carries no separate top-level address.
-    if (budget->spend(call.top_page_address.value_or(call.page_address), call.page_address)) return std::nullopt;
+    if (budget->admit(call.top_page_address.value_or(call.page_address), call.page_address, call.user_activation)) {
+      return std::nullopt;
+    }
     return std::string(kOverBudgetText);
   });
 }

@@ -1,5 +1,6 @@
-// The one budget that every hand-over a page causes draws from: new windows, downloads, and
-// "plugin:shell|open" calls, the link interception's among them.
+// The hand-over rule's count: every hand-over a page causes (a new window, a download, a
+// "plugin:shell|open" call, the link interception's among them) is either the one that a
+// listener's fresh activation gives, or draws from one budget per top-level page and caller.
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,20 @@ class HandoverBudget {
 
   explicit HandoverBudget(Clock clock = &std::chrono::steady_clock::now);
 
+  // A listener's own click or key reached a document of `origin` (the engine says so, never the
+  // page): one activation, which one hand-over the engine says an activation made, asked by that
+  // origin, may take. Activations older than kHandoverPeriod are gone.
+  void listener_acted(std::string_view origin);
+
+  // Admits one hand-over of the top-level page at `top_page` for the calling document at `caller`.
+  // `activated`: the engine says the caller acts on a fresh user activation (a click's handler, a
+  // key's). Such a hand-over takes one of the activations of the caller's origin, when it has one
+  // left, and no budget: a listener's click is never refused for a page's count. Every other hand-over (a
+  // script's own, the second one a click's handler makes) spends from the budget of the pair of
+  // origins; false, spending nothing, when that pair has spent kMaxHandovers in the last
+  // kHandoverPeriod.
+  bool admit(std::string_view top_page, std::string_view caller, bool activated);
+
   // Spends one hand-over of the top-level page at `top_page` for the calling document at
   // `caller` (an empty caller: a frame the engine does not name). Each pair of their origins has
   // a budget of its own, so a frame of another site cannot spend the station's. False, spending
@@ -36,6 +51,10 @@ class HandoverBudget {
   static constexpr std::size_t kMostPairs = 64;
 
   Clock clock_;
+  // The listener's activations not yet taken, by origin, oldest first; a few of each for a few
+  // origins, as many as a listener's hands make in a period.
+  static constexpr std::size_t kMostActivations = 16;
+  std::map<std::string, std::deque<std::chrono::steady_clock::time_point>, std::less<>> activations_;
   std::map<std::string, std::deque<std::chrono::steady_clock::time_point>, std::less<>> spent_;
 };
 

@@ -75,10 +75,10 @@ HandoverOutcome HandoverGate::decide(const HandoverRequest& request) {
   const std::span<const std::string_view> schemes =
       request.kind == HandoverKind::download ? std::span<const std::string_view>(kDownloadSchemes)
                                              : std::span<const std::string_view>(kNewWindowSchemes);
-  // The top-level document's own request spends the page's own budget; the engines do not name
-  // the frame behind the others, whose frames then share one budget apart from the page's.
-  const std::string_view caller = request.from_top_document ? request.top_page : std::string_view();
-  switch (open_outside(modules_, request.address, schemes, {request.top_page, caller})) {
+  // The top-level document's own request spends the page's own budget, a request whose maker the
+  // engine names that maker's; the frames it does not name share one budget apart from the page's.
+  const std::string_view caller = request.from_top_document ? request.top_page : request.caller;
+  switch (open_outside(modules_, request.address, schemes, {request.top_page, caller, true})) {
     case OutsideOpen::opened:
       return HandoverOutcome::handed_over;
     case OutsideOpen::over_budget:

@@ -20,6 +20,9 @@ struct HandoverRequest {
   bool user_gesture = false;       // the user asked for it (a click, a key), not a script alone
   bool from_top_document = false;  // the top-level document made it, not a frame
   std::string_view top_page;       // the top-level document's address
+  // The origin the engine names as the request's maker (a new window's Referer), when it names
+  // one: a page may leave it out, never name another origin. Empty: a frame not named.
+  std::string_view caller = {};
 };
 
 enum class HandoverOutcome {

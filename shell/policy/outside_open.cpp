@@ -20,6 +20,7 @@ OutsideOpen open_outside(const ModuleRegistry& modules, std::string_view address
   call.payload = nlohmann::json{{"path", std::string(address)}};
   call.page_address = std::string(caller.caller);
   call.top_page_address = std::string(caller.top_page);
+  call.user_activation = caller.activated;
   OutsideOpen outcome = OutsideOpen::not_opened;
   Responder responder([&outcome](const Reply& reply) {
     if (reply.outcome == Reply::Outcome::success) {

@@ -17,6 +17,7 @@ inline constexpr std::string_view kDownloadSchemes[] = {"http:", "https:"};
 struct HandoverCaller {
   std::string_view top_page;
   std::string_view caller;
+  bool activated = false;  // the engine says a user activation made the request
 };
 
 enum class OutsideOpen {

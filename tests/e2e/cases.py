@@ -297,6 +297,50 @@ def blank_links(ctx):
 
 
 @case
+def listener_clicks(ctx):
+    """A listener's own click is never refused by a budget: after the page's script spent its budget
+    on opens of its own (a burst of five: three pass), five real clicks on five links, one after the
+    other, open five; an advertisement's one click that opens three windows does not block the
+    station's share button; the advertisement's windows without a click open nothing."""
+    run = ctx.run("listener-clicks.html")
+    record = install_recorder(run)
+    run.start()
+    ready = run.station.wait_report("ready", LOAD)[0]
+    scripted = ready["scripted"]
+    check([o["state"] for o in scripted].count("resolved") == 3, f"the script's own opens: {scripted}")
+    check(all("handed 3 addresses" in o.get("error", "") for o in scripted if o["state"] != "resolved"),
+          f"a script's open was refused for another reason: {scripted}")
+    wait_recorded(record, 3)
+    run.window()
+    scale = ready.get("scale") or 1
+
+    def click(name):
+        spot = ready["rects"][name]
+        run.click(round(spot["x"] * scale), round(spot["y"] * scale))
+
+    began = time.monotonic()
+    for link in range(1, 6):
+        click(f"link{link}")
+    took = time.monotonic() - began
+    click("ad")
+    click("share")
+    share = STATION + "elsewhere?share"
+    deadline = time.monotonic() + LOAD
+    while share not in recorded(record):
+        check(time.monotonic() < deadline, f"the share click opened nothing; the handler received {recorded(record)}")
+        time.sleep(0.1)
+    time.sleep(2)  # a late hand-over would show by now
+    opened = recorded(record)
+    clicks = [address for address in opened if "click=" in address and "ad-click" not in address]
+    check(clicks == [STATION + f"elsewhere?click={n}" for n in range(1, 6)],
+          f"five clicks in {took:.1f} s opened {clicks}")
+    check(len([a for a in opened if "script=" in a]) == 3, f"the script's opens: {opened}")
+    check(not any("ad-load" in a for a in opened), f"an advertisement's window without a click opened: {opened}")
+    ad_clicks = [a for a in opened if "ad-click" in a]
+    check(1 <= len(ad_clicks) <= 3, f"the advertisement's click opened {ad_clicks}")
+
+
+@case
 def wrong_key(ctx):
     """A call that carries a forged invoke key is never answered and runs nothing, by whatever route
     a page without the bridge object tries to reach the host."""

@@ -53,18 +53,51 @@ TEST(PageDocuments, ACommitTakesThePageWithItsFramesAndANewPageTakesTheRest) {
   EXPECT_EQ(r.gone, (std::vector<std::string>{"other/#1", "other/q1"}));
 }
 
-// Frames removed without another document stay until their page goes, but no more of them than
-// the cap: a page that makes frames without end costs the host a bounded record.
-TEST(PageDocuments, KeepsABoundedRecordOfFramesOldestGoingFirst) {
+// The record is bounded for each place a frame sits in (its origin and the origins around it): an
+// advertisement that makes frames without end, of its own origin or the station's, fills its own
+// places only; a removed frame frees its slot; no document still shown is pushed out.
+TEST(PageDocuments, EachPlaceHasBoundedSlotsOfItsOwnAndARemovedFrameFreesOne) {
+  const std::string station_frame = "https://velmora.radio https://velmora.radio";
+  const std::string ad_frame = "https://ads.example https://velmora.radio";
+  const std::string station_in_ad = "https://velmora.radio https://ads.example https://velmora.radio";
   Recorded r;
   r.documents.document_began("main", "top", true, "");
+  r.documents.document_began("main", "player", false, "", station_frame);
   r.gone.clear();
-  for (std::size_t i = 0; i <= kMaxNamedDocumentsPerWebview; ++i) {
-    r.documents.document_began("main", "f" + std::to_string(i), false, "");
+  // 1,100 frames in the advertisement, half of its own origin, half of the station's.
+  for (int i = 0; i < 1100; ++i) {
+    r.documents.document_began("main", "ad" + std::to_string(i), false, "", i % 2 == 0 ? ad_frame : station_in_ad);
   }
-  EXPECT_EQ(r.gone, (std::vector<std::string>{"main/f0"}));
+  // Places beyond the bound, each a new origin.
+  for (std::size_t i = 0; i < kMaxPlacesPerWebview; ++i) {
+    r.documents.document_began("main", "o" + std::to_string(i), false, "", "https://o" + std::to_string(i) + ".example " + ad_frame);
+  }
+  EXPECT_EQ(r.gone, std::vector<std::string>{}) << "a document still shown was pushed out";
   EXPECT_EQ(r.documents.caller(call_from("top")).name, "top");
-  EXPECT_EQ(r.documents.caller(call_from("f1")).name, "f1");
+  EXPECT_EQ(r.documents.caller(call_from("player")).name, "player");
+  EXPECT_EQ(r.documents.caller(call_from("ad0")).name, "ad0");
+  EXPECT_THROW((void)r.documents.caller(call_from("ad1098")), CommandFailure) << "past its place's slots";
+  EXPECT_THROW((void)r.documents.caller(call_from("o63")), CommandFailure) << "past the places";
+  // The advertisement removes one of its frames: one of its own may take the slot, and the
+  // station's next frame has its own slots all along.
+  r.documents.document_ended("main", "ad0");
+  EXPECT_EQ(r.gone, std::vector<std::string>{"main/ad0"});
+  EXPECT_THROW((void)r.documents.caller(call_from("ad0")), CommandFailure);
+  r.documents.document_began("main", "ad-again", false, "", ad_frame);
+  EXPECT_EQ(r.documents.caller(call_from("ad-again")).name, "ad-again");
+  r.documents.document_began("main", "chat", false, "", station_frame);
+  EXPECT_EQ(r.documents.caller(call_from("chat")).name, "chat");
+  // A frame that shows its next document frees the old one's slot; one removed twice, or never
+  // known, frees nothing else.
+  r.documents.document_began("main", "player2", false, "player", station_frame);
+  r.documents.document_ended("main", "ad0");
+  r.documents.document_ended("main", "nobody");
+  EXPECT_EQ(r.gone, (std::vector<std::string>{"main/ad0", "main/player"}));
+  // The page's commit takes every frame, and the next page starts with every slot free.
+  r.documents.document_gone("main");
+  r.documents.document_began("main", "next", true, "");
+  r.documents.document_began("main", "next-frame", false, "", station_frame);
+  EXPECT_EQ(r.documents.caller(call_from("next-frame")).name, "next-frame");
 }
 
 }  // namespace

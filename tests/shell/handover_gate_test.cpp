@@ -29,16 +29,17 @@ ModuleRegistry budgeted(ModuleRegistry modules, std::shared_ptr<HandoverBudget> 
 struct Desk {
   testing::RecordingOpener system;
   Clock::time_point now{};
-  ModuleRegistry modules = budgeted(make_app_module_registry({{"shell", {{"open", true}}}}, system.opener()),
-                                    std::make_shared<HandoverBudget>([this] { return now; }));
+  std::shared_ptr<HandoverBudget> budget = std::make_shared<HandoverBudget>([this] { return now; });
+  ModuleRegistry modules = budgeted(make_app_module_registry({{"shell", {{"open", true}}}}, system.opener()), budget);
   HandoverGate gate{modules,
                     [](std::string_view page) { return page.starts_with("https://velmora.radio/") ||
                                                        page.starts_with("velmora://localhost/"); }};
 
   // A page's own "plugin:shell|open", as the dispatcher hands it to the module.
   Reply page_open(std::string_view page, std::optional<std::string> top = std::nullopt,
-                  nlohmann::json arguments = {{"path", "https://example.org/page"}}) {
+                  nlohmann::json arguments = {{"path", "https://example.org/page"}}, bool activated = false) {
     CommandCall call;
+    call.user_activation = activated;
     call.cmd = "open";
     call.payload = std::move(arguments);
     call.page_address = std::string(page);
@@ -56,8 +57,8 @@ HandoverRequest download(std::string_view address, bool gesture = true, bool top
 }
 
 HandoverRequest new_window(std::string_view address, bool gesture = true, bool top = false,
-                           std::string_view page = kOtherSite) {
-  return {HandoverKind::new_window, address, gesture, top, page};
+                           std::string_view page = kOtherSite, std::string_view maker = {}) {
+  return {HandoverKind::new_window, address, gesture, top, page, maker};
 }
 
 TEST(HandoverGate, DecidesEachRequestByTheOneRule) {
@@ -157,6 +158,87 @@ TEST(HandoverGate, EachTopLevelPageAndCallerHasABudgetOfItsOwn) {
   std::size_t opened = 0;
   for (int i = 0; i < 10; ++i) opened += desk.page_open("velmora://localhost/").outcome == Reply::Outcome::success;
   EXPECT_EQ(opened, kMaxHandovers);
+}
+
+// The listener's clicks and keys are never refused for a page's count: each gives one hand-over,
+// to a request of the clicked document's origin that the engine says an activation made, and the
+// rest of what a click's handler asks for draws from the budget with what scripts open on their own.
+TEST(HandoverGate, EachListenerActivationGivesOneHandOverAndNoBudgetRefusesIt) {
+  const std::string station = std::string(kShowsPage);
+  const std::string ad_frame = "https://ads.example/frame";
+  struct Step {
+    const char* what;
+    enum { click, ad_click, open, ad_open, window, ad_window } kind;
+    bool activated;  // the engine's word on the request
+    bool opens;
+  };
+  const Step steps[] = {
+      // The station's script opens on its own until its budget is spent.
+      {"script open 1", Step::open, false, true},
+      {"script open 2", Step::open, false, true},
+      {"script open 3", Step::open, false, true},
+      {"script open 4", Step::open, false, false},
+      // Five clicks on five links, quicker than their calls arrive: each opens, the budget spent.
+      {"click 1", Step::click, false, false}, {"click 2", Step::click, false, false},
+      {"click 3", Step::click, false, false}, {"click 4", Step::click, false, false},
+      {"click 5", Step::click, false, false},
+      {"link 1", Step::open, true, true}, {"link 2", Step::open, true, true}, {"link 3", Step::open, true, true},
+      {"link 4", Step::open, true, true}, {"link 5", Step::open, true, true},
+      // One click, two hand-overs from its handler: the second is the script's.
+      {"click 6", Step::click, false, false}, {"link 6", Step::open, true, true},
+      {"a second open from the same click", Step::open, true, false},
+      {"a window from the same click", Step::window, true, false},
+      // The engine's word alone, with no listener input behind it, is a script's.
+      {"activated open with no click", Step::open, true, false},
+      // A click in an advertisement whose handler opens three windows: one is the click's, the
+      // others spend the advertisement's budget, not the station's.
+      {"click in the ad", Step::ad_click, false, false},
+      // The station's share button, clicked before the advertisement's windows arrive.
+      {"click on share", Step::click, false, false},
+      {"ad window 1", Step::ad_window, true, true},
+      {"ad window 2", Step::ad_window, true, true},
+      {"ad window 3", Step::ad_window, true, true},
+      {"ad window 4", Step::ad_window, true, true},
+      {"ad window 5", Step::ad_window, true, false},
+      {"ad open", Step::ad_open, false, false},
+      // ... still opens on the listener's click, which nothing else took.
+      {"script open while the click is fresh", Step::open, false, false},
+      {"share window", Step::window, true, true},
+  };
+  Desk desk;
+  // Clicks long past give nothing.
+  desk.budget->listener_acted("https://velmora.radio");
+  desk.now += seconds(10);
+  for (const Step& step : steps) {
+    bool opened = false;
+    ::testing::internal::CaptureStderr();
+    switch (step.kind) {
+      case Step::click:
+      case Step::ad_click:
+        desk.budget->listener_acted(step.kind == Step::click ? "https://velmora.radio" : "https://ads.example");
+        (void)::testing::internal::GetCapturedStderr();
+        continue;
+      case Step::open:
+        opened = desk.page_open(station, std::nullopt, {{"path", "https://example.org/page"}}, step.activated)
+                     .outcome == Reply::Outcome::success;
+        break;
+      case Step::ad_open:
+        opened = desk.page_open(ad_frame, station, {{"path", "https://example.org/page"}}, step.activated)
+                     .outcome == Reply::Outcome::success;
+        break;
+      case Step::window:
+        opened = desk.gate.hand_over(new_window("https://example.org/w", step.activated, false, kShowsPage,
+                                                "https://velmora.radio")) == HandoverOutcome::handed_over;
+        break;
+      case Step::ad_window:
+        opened = desk.gate.hand_over(new_window("https://example.org/w", step.activated, false, kShowsPage,
+                                                "https://ads.example")) == HandoverOutcome::handed_over;
+        break;
+    }
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened, step.opens) << step.what;
+    desk.now += std::chrono::milliseconds(100);
+  }
 }
 
 TEST(HandoverBudget, ForgetsPairsThatStoppedSpendingAndKeepsItsSizeBounded) {

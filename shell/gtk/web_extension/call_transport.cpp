@@ -85,6 +85,26 @@ void forget_caller(gpointer data) {
   delete caller;
 }
 
+// The frames whose removal the view hears of, with the document each shows now and its page.
+struct WatchedFrame {
+  guint64 page_id = 0;
+  std::string shown;
+};
+std::map<WebKitFrame*, WatchedFrame>* watched_frames = nullptr;
+
+// The engine lets a frame's object go when the frame leaves its page: the document it showed is
+// gone, and its slot on the view's side with it.
+void on_frame_gone(gpointer, GObject* where_the_frame_was) {
+  const auto found = watched_frames->find(reinterpret_cast<WebKitFrame*>(where_the_frame_was));
+  if (found == watched_frames->end()) return;
+  if (WebKitWebPage* page = webkit_web_extension_get_page(extension, found->second.page_id)) {
+    webkit_web_page_send_message_to_view(
+        page, webkit_user_message_new(kDocumentEndedMessageName, g_variant_new(kDocumentEndedMessageType, found->second.shown.c_str())),
+        nullptr, nullptr, nullptr);
+  }
+  watched_frames->erase(found);
+}
+
 // This process's id keeps names apart from those of the view's other web processes (a new one
 // after a fault, or one for another site).
 std::string next_document_name() {
@@ -202,6 +222,20 @@ void on_reply_arrived(GObject* page, GAsyncResult* result, gpointer data) {
   g_object_unref(on_reply);
 }
 
+// Whether the frame's window has the engine's transient user activation now (a listener's click or
+// key a moment ago), read through the facts world's own navigator: a page can redefine its own
+// navigator.userActivation, not this one. An engine without the property says no.
+// https://html.spec.whatwg.org/multipage/interaction.html#the-useractivation-interface
+bool has_transient_activation(WebKitFrame* frame) {
+  JSCContext* facts = webkit_frame_get_js_context_for_script_world(frame, facts_world);
+  JSCValue* active = jsc_context_evaluate(facts, "!!(navigator.userActivation && navigator.userActivation.isActive)", -1);
+  const bool activated = jsc_value_is_boolean(active) && jsc_value_to_boolean(active);
+  g_clear_object(&active);
+  jsc_context_clear_exception(facts);
+  g_object_unref(facts);
+  return activated;
+}
+
 // post(key, cmd, callback, error, options, payload, onReply), called by the bridge script only.
 void post(GPtrArray* arguments, gpointer data) {
   auto* caller = static_cast<DocumentCaller*>(data);
@@ -218,6 +252,7 @@ void post(GPtrArray* arguments, gpointer data) {
     }
     const char* url = webkit_frame_get_uri(frame);
     const std::string address = url != nullptr ? url : "";
+    const bool activated = has_transient_activation(frame);
     g_object_unref(frame);
     // The page this frame sits in, as the engine reported it when its document was set up.
     const auto* top_origin = static_cast<const char*>(g_object_get_data(G_OBJECT(page), kTopOriginKey));
@@ -256,6 +291,7 @@ void post(GPtrArray* arguments, gpointer data) {
         payload,
         g_variant_new_string(caller->name.c_str()),
         enclosing_variant(caller->enclosing),
+        g_variant_new_boolean(activated ? TRUE : FALSE),
     };
     WebKitUserMessage* message =
         webkit_user_message_new(kCallMessageName, g_variant_new_tuple(children, G_N_ELEMENTS(children)));
@@ -304,6 +340,47 @@ std::string origin_of(JSCValue* global) {
 
 gboolean transport_ready() { return TRUE; }
 
+// One document's listener input, told to the view for the hand-over rule.
+struct ActivatedDocument {
+  guint64 page_id = 0;
+  std::string origin;
+};
+
+void tell_view_of_activation(gpointer data) {
+  const auto* document = static_cast<const ActivatedDocument*>(data);
+  if (WebKitWebPage* page = webkit_web_extension_get_page(extension, document->page_id)) {
+    webkit_web_page_send_message_to_view(
+        page, webkit_user_message_new(kActivationMessageName, g_variant_new(kActivationMessageType, document->origin.c_str())),
+        nullptr, nullptr, nullptr);
+  }
+}
+
+// The listener's clicks and keys on this document, as the engine's activation-triggering input
+// events, heard in the facts world: its listener is the first on the window's capture path, where
+// nothing of the page can stop the event before it, and isTrusted there is the engine's.
+// https://html.spec.whatwg.org/multipage/interaction.html#activation-triggering-input-event
+constexpr char kWatchActivations[] = R"((function (acted) {
+  const heard = function (event) {
+    if (event.isTrusted && !(event.type === "keydown" && event.key === "Escape")) acted();
+  };
+  for (const type of ["mousedown", "keydown", "touchend"]) addEventListener(type, heard, true);
+}))";
+
+void watch_activations(JSCContext* facts, guint64 page_id, const std::string& origin) {
+  JSCValue* watch = jsc_context_evaluate(facts, kWatchActivations, -1);
+  JSCValue* acted = jsc_value_new_function(
+      facts, "acted", G_CALLBACK(tell_view_of_activation),
+      new ActivatedDocument{page_id, g_utf8_validate(origin.c_str(), -1, nullptr) ? origin : "null"},
+      +[](gpointer data) { delete static_cast<ActivatedDocument*>(data); }, G_TYPE_NONE, 0);
+  if (jsc_value_is_function(watch)) {
+    JSCValue* result = jsc_value_function_call(watch, JSC_TYPE_VALUE, acted, G_TYPE_NONE);
+    g_clear_object(&result);
+  }
+  g_clear_object(&acted);
+  g_clear_object(&watch);
+  jsc_context_clear_exception(facts);
+}
+
 void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   try {
@@ -319,6 +396,7 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
     caller->name = next_document_name();
     caller->enclosing = enclosing_origins(facts_global, top_level);
     g_object_unref(facts_global);
+    watch_activations(facts, caller->page_id, caller->origin);
     jsc_context_clear_exception(facts);
     g_object_unref(facts);
     if (top_level) {
@@ -330,10 +408,21 @@ void give_document_its_bridge(WebKitScriptWorld* world, WebKitWebPage* page, Web
     (*callers_by_name)[caller->name] = caller;
     // The stream keeper's reports travel as calls do, with the same facts of the document.
     offer_keeper_post(context, page, caller->name, caller->origin, caller->enclosing);
+    std::string place = g_utf8_validate(caller->origin.c_str(), -1, nullptr) ? caller->origin : "null";
+    for (const std::string& around : caller->enclosing) {
+      place += ' ';
+      place += g_utf8_validate(around.c_str(), -1, nullptr) ? around : "null";
+    }
+    if (!top_level) {
+      const auto [watched, first] = watched_frames->try_emplace(frame, WatchedFrame{caller->page_id, {}});
+      if (first) g_object_weak_ref(G_OBJECT(frame), on_frame_gone, nullptr);
+      watched->second.shown = caller->name;
+    }
     webkit_web_page_send_message_to_view(
         page,
         webkit_user_message_new(kDocumentMessageName, g_variant_new(kDocumentMessageType, caller->name.c_str(),
-                                                                    top_level ? TRUE : FALSE, replaced.c_str())),
+                                                                    top_level ? TRUE : FALSE, replaced.c_str(),
+                                                                    place.c_str())),
         nullptr, nullptr, nullptr);
 
     JSCValue* transport = jsc_value_new_object(context, nullptr, nullptr);
@@ -428,6 +517,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   velmora::bridge_script = new std::string(script);
   velmora::deliver_event_body = new std::string(deliver_event);
   velmora::callers_by_name = new std::map<std::string, velmora::DocumentCaller*, std::less<>>();
+  velmora::watched_frames = new std::map<WebKitFrame*, velmora::WatchedFrame>();
   velmora::facts_world = webkit_script_world_new_with_name("velmora-caller-facts");
   g_signal_connect(extension, "page-created", G_CALLBACK(velmora::listen_to_view), nullptr);
   velmora::report_media_player_desktop_entry(desktop_entry);
