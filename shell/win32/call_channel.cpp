@@ -50,12 +50,12 @@ std::size_t utf8_length(std::wstring_view text, std::size_t limit) {
 
 }  // namespace
 
-WebMessageChannel::WebMessageChannel(const CommandBridge& bridge, CallerLabels caller)
+CallChannel::CallChannel(const CommandBridge& bridge, CallerLabels caller)
     : bridge_(bridge), caller_(std::move(caller)) {}
 
-HRESULT WebMessageChannel::watch(ICoreWebView2* view) { return documents_.subscribe(view); }
+HRESULT CallChannel::watch(ICoreWebView2* view) { return documents_.subscribe(view); }
 
-void WebMessageChannel::receive(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) const {
+void CallChannel::receive(ICoreWebView2* view, ICoreWebView2WebMessageReceivedEventArgs* args) const {
   // The address of the document that posted the message, as the engine knows it; nothing the
   // message says about itself takes part in deciding who called.
   LPWSTR raw_source = nullptr;

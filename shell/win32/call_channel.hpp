@@ -13,9 +13,9 @@
 
 namespace velmora {
 
-class WebMessageChannel {
+class CallChannel {
  public:
-  WebMessageChannel(const CommandBridge& bridge, CallerLabels caller);
+  CallChannel(const CommandBridge& bridge, CallerLabels caller);
 
   // Follows the documents of `view`, the one whose messages arrive here; before the first
   // navigation. The engine's code when it refuses a handler.

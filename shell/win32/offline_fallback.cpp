@@ -60,7 +60,7 @@ HRESULT OfflineFallback::subscribe() {
       &token);
   if (FAILED(result)) return result;
   // Tied to the view: the system's reports reach the view only while the fallback lives.
-  network_ = std::make_unique<NetworkWatch>([weak = std::weak_ptr<OfflineFallback*>(self_)](bool connected) {
+  network_ = std::make_unique<SystemWakeWatch>([weak = std::weak_ptr<OfflineFallback*>(self_)](bool connected) {
     const std::shared_ptr<OfflineFallback*> alive = weak.lock();
     if (connected && alive) (*alive)->on_network_back();
   });

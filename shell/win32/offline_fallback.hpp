@@ -123,7 +123,7 @@ class OfflineFallback {
   // Since the last page of the web that loaded, a file in place of the station sent the window
   // to the station once more: it does not again.
   bool station_tried_again_ = false;
-  std::unique_ptr<NetworkWatch> network_;
+  std::unique_ptr<SystemWakeWatch> network_;
   // The engine's handlers hold this weakly and do nothing once the fallback is gone.
   std::shared_ptr<OfflineFallback*> self_ = std::make_shared<OfflineFallback*>(this);
 };

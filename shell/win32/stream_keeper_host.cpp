@@ -90,7 +90,7 @@ HRESULT StreamKeeperHost::subscribe(ICoreWebView2* view) {
     if (FAILED(result)) return result;
   }
   // The monitor the offline page uses too; tied to the view, as the keepers' answers are.
-  network_ = std::make_unique<NetworkWatch>([weak = std::weak_ptr<StreamKeeperHost*>(self_)](bool connected) {
+  network_ = std::make_unique<SystemWakeWatch>([weak = std::weak_ptr<StreamKeeperHost*>(self_)](bool connected) {
     const std::shared_ptr<StreamKeeperHost*> alive = weak.lock();
     if (!alive) return;
     StreamKeeperHost& host = **alive;

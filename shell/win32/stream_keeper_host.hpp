@@ -63,7 +63,7 @@ class StreamKeeperHost {
   std::string keeper_key_;
   std::shared_ptr<DocumentDeliveries> documents_;
   Microsoft::WRL::ComPtr<ICoreWebView2> view_;
-  std::unique_ptr<NetworkWatch> network_;
+  std::unique_ptr<SystemWakeWatch> network_;
   bool network_available_ = true;
   std::mt19937 random_{std::random_device{}()};
   KeeperDesk desk_;

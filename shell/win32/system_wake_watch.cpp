@@ -46,7 +46,7 @@ class ConnectivityEvents final : public ComObject<INetworkListManagerEvents> {
 
 }  // namespace
 
-NetworkWatch::NetworkWatch(std::function<void(bool connected)> changed) {
+SystemWakeWatch::SystemWakeWatch(std::function<void(bool connected)> changed) {
   if (FAILED(CoCreateInstance(CLSID_NetworkListManager, nullptr, CLSCTX_ALL, IID_INetworkListManager,
                               reinterpret_cast<void**>(manager_.GetAddressOf())))) {
     return;
@@ -62,11 +62,11 @@ NetworkWatch::NetworkWatch(std::function<void(bool connected)> changed) {
   if (FAILED(events_->Advise(sink.Get(), &cookie_))) events_.Reset();
 }
 
-NetworkWatch::~NetworkWatch() {
+SystemWakeWatch::~SystemWakeWatch() {
   if (events_) events_->Unadvise(cookie_);
 }
 
-bool NetworkWatch::available() const {
+bool SystemWakeWatch::available() const {
   NLM_CONNECTIVITY connectivity = NLM_CONNECTIVITY_DISCONNECTED;
   if (!manager_ || FAILED(manager_->GetConnectivity(&connectivity))) return true;
   return is_connected(connectivity);

@@ -11,16 +11,16 @@
 
 namespace velmora {
 
-class NetworkWatch {
+class SystemWakeWatch {
  public:
   // `changed` runs on this thread, through its message loop, each time the system reports a
   // change, with whether a network is connected then. The thread must be in a single-threaded COM
   // apartment. Where the system has no network list manager, nothing is reported and the network
   // counts as there.
-  explicit NetworkWatch(std::function<void(bool connected)> changed);
-  NetworkWatch(const NetworkWatch&) = delete;
-  NetworkWatch& operator=(const NetworkWatch&) = delete;
-  ~NetworkWatch();
+  explicit SystemWakeWatch(std::function<void(bool connected)> changed);
+  SystemWakeWatch(const SystemWakeWatch&) = delete;
+  SystemWakeWatch& operator=(const SystemWakeWatch&) = delete;
+  ~SystemWakeWatch();
 
   [[nodiscard]] bool available() const;
 

@@ -99,7 +99,7 @@ void refused_private_navigation(const char* what) {
 
 }  // namespace
 
-WebView::WebView(WebViewSetup setup, WebMessageChannel& channel, Failed failed)
+WebView::WebView(WebViewSetup setup, CallChannel& channel, Failed failed)
     : setup_(std::move(setup)),
       channel_(channel),
       failed_(std::move(failed)),

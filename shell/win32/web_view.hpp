@@ -64,7 +64,7 @@ class WebView {
   // web view or refuses part of its set-up.
   using Failed = std::function<void(std::string description)>;
 
-  WebView(WebViewSetup setup, WebMessageChannel& channel, Failed failed);
+  WebView(WebViewSetup setup, CallChannel& channel, Failed failed);
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
   ~WebView();
@@ -106,7 +106,7 @@ class WebView {
   [[nodiscard]] std::string top_page() const;
 
   WebViewSetup setup_;
-  WebMessageChannel& channel_;
+  CallChannel& channel_;
   Failed failed_;
   HWND parent_ = nullptr;
   Microsoft::WRL::ComPtr<ICoreWebView2Environment> environment_;

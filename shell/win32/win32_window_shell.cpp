@@ -167,7 +167,7 @@ void Win32WindowShell::create_web_view(Window& window, std::string address) {
   std::string keeper_key = make_invoke_key();
   std::string keeper = stream_keeper_page_script(kStationUrl, keeper_key);
   MainWindow* native = window.native.get();
-  WebMessageChannel* channel = window.channel.get();
+  CallChannel* channel = window.channel.get();
   window.web_view = std::make_unique<WebView>(
       WebViewSetup{entry, context_.assets, bridge_->modules(), std::move(scripts), std::move(address),
                    [this, &entry, channel](ICoreWebView2* view) {
@@ -288,7 +288,7 @@ void Win32WindowShell::create_window(const WindowConfig& entry) {
               },
           .destroyed = [this](MainWindow& native) { on_window_destroyed(native); },
       });
-  window.channel = std::make_unique<WebMessageChannel>(*bridge_, CallerLabels{entry.label, entry.label});
+  window.channel = std::make_unique<CallChannel>(*bridge_, CallerLabels{entry.label, entry.label});
   track_window(module_hosts_, {entry.label, window.native->handle(), nullptr, entry.maximizable, entry.minimizable});
   windows_.push_back(std::move(window));
 }

@@ -37,7 +37,7 @@ class Win32WindowShell final : public WindowShell {
   struct Window {
     bool closed = false;
     std::unique_ptr<MainWindow> native;
-    std::unique_ptr<WebMessageChannel> channel;
+    std::unique_ptr<CallChannel> channel;
     std::unique_ptr<WebView> web_view;
     // Lives as long as the window: a web view built anew keeps the count of the engine's faults.
     std::unique_ptr<EngineRecovery> recovery = std::make_unique<EngineRecovery>();

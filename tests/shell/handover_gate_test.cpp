@@ -166,71 +166,71 @@ TEST(HandoverGate, EachTopLevelPageAndCallerHasABudgetOfItsOwn) {
 TEST(HandoverGate, EachListenerActivationGivesOneHandOverAndNoBudgetRefusesIt) {
   const std::string station = std::string(kShowsPage);
   const std::string ad_frame = "https://ads.example/frame";
-  struct Step {
+  struct HandoverStep {
     const char* what;
     enum { click, ad_click, open, ad_open, window, ad_window } kind;
     bool activated;  // the engine's word on the request
     bool opens;
   };
-  const Step steps[] = {
+  const HandoverStep steps[] = {
       // The station's script opens on its own until its budget is spent.
-      {"script open 1", Step::open, false, true},
-      {"script open 2", Step::open, false, true},
-      {"script open 3", Step::open, false, true},
-      {"script open 4", Step::open, false, false},
+      {"script open 1", HandoverStep::open, false, true},
+      {"script open 2", HandoverStep::open, false, true},
+      {"script open 3", HandoverStep::open, false, true},
+      {"script open 4", HandoverStep::open, false, false},
       // Five clicks on five links, quicker than their calls arrive: each opens, the budget spent.
-      {"click 1", Step::click, false, false}, {"click 2", Step::click, false, false},
-      {"click 3", Step::click, false, false}, {"click 4", Step::click, false, false},
-      {"click 5", Step::click, false, false},
-      {"link 1", Step::open, true, true}, {"link 2", Step::open, true, true}, {"link 3", Step::open, true, true},
-      {"link 4", Step::open, true, true}, {"link 5", Step::open, true, true},
+      {"click 1", HandoverStep::click, false, false}, {"click 2", HandoverStep::click, false, false},
+      {"click 3", HandoverStep::click, false, false}, {"click 4", HandoverStep::click, false, false},
+      {"click 5", HandoverStep::click, false, false},
+      {"link 1", HandoverStep::open, true, true}, {"link 2", HandoverStep::open, true, true}, {"link 3", HandoverStep::open, true, true},
+      {"link 4", HandoverStep::open, true, true}, {"link 5", HandoverStep::open, true, true},
       // One click, two hand-overs from its handler: the second is the script's.
-      {"click 6", Step::click, false, false}, {"link 6", Step::open, true, true},
-      {"a second open from the same click", Step::open, true, false},
-      {"a window from the same click", Step::window, true, false},
+      {"click 6", HandoverStep::click, false, false}, {"link 6", HandoverStep::open, true, true},
+      {"a second open from the same click", HandoverStep::open, true, false},
+      {"a window from the same click", HandoverStep::window, true, false},
       // The engine's word alone, with no listener input behind it, is a script's.
-      {"activated open with no click", Step::open, true, false},
+      {"activated open with no click", HandoverStep::open, true, false},
       // A click in an advertisement whose handler opens three windows: one is the click's, the
       // others spend the advertisement's budget, not the station's.
-      {"click in the ad", Step::ad_click, false, false},
+      {"click in the ad", HandoverStep::ad_click, false, false},
       // The station's share button, clicked before the advertisement's windows arrive.
-      {"click on share", Step::click, false, false},
-      {"ad window 1", Step::ad_window, true, true},
-      {"ad window 2", Step::ad_window, true, true},
-      {"ad window 3", Step::ad_window, true, true},
-      {"ad window 4", Step::ad_window, true, true},
-      {"ad window 5", Step::ad_window, true, false},
-      {"ad open", Step::ad_open, false, false},
+      {"click on share", HandoverStep::click, false, false},
+      {"ad window 1", HandoverStep::ad_window, true, true},
+      {"ad window 2", HandoverStep::ad_window, true, true},
+      {"ad window 3", HandoverStep::ad_window, true, true},
+      {"ad window 4", HandoverStep::ad_window, true, true},
+      {"ad window 5", HandoverStep::ad_window, true, false},
+      {"ad open", HandoverStep::ad_open, false, false},
       // ... still opens on the listener's click, which nothing else took.
-      {"script open while the click is fresh", Step::open, false, false},
-      {"share window", Step::window, true, true},
+      {"script open while the click is fresh", HandoverStep::open, false, false},
+      {"share window", HandoverStep::window, true, true},
   };
   Desk desk;
   // Clicks long past give nothing.
   desk.budget->listener_acted("https://velmora.radio");
   desk.now += seconds(10);
-  for (const Step& step : steps) {
+  for (const HandoverStep& step : steps) {
     bool opened = false;
     ::testing::internal::CaptureStderr();
     switch (step.kind) {
-      case Step::click:
-      case Step::ad_click:
-        desk.budget->listener_acted(step.kind == Step::click ? "https://velmora.radio" : "https://ads.example");
+      case HandoverStep::click:
+      case HandoverStep::ad_click:
+        desk.budget->listener_acted(step.kind == HandoverStep::click ? "https://velmora.radio" : "https://ads.example");
         (void)::testing::internal::GetCapturedStderr();
         continue;
-      case Step::open:
+      case HandoverStep::open:
         opened = desk.page_open(station, std::nullopt, {{"path", "https://example.org/page"}}, step.activated)
                      .outcome == Reply::Outcome::success;
         break;
-      case Step::ad_open:
+      case HandoverStep::ad_open:
         opened = desk.page_open(ad_frame, station, {{"path", "https://example.org/page"}}, step.activated)
                      .outcome == Reply::Outcome::success;
         break;
-      case Step::window:
+      case HandoverStep::window:
         opened = desk.gate.hand_over(new_window("https://example.org/w", step.activated, false, kShowsPage,
                                                 "https://velmora.radio")) == HandoverOutcome::handed_over;
         break;
-      case Step::ad_window:
+      case HandoverStep::ad_window:
         opened = desk.gate.hand_over(new_window("https://example.org/w", step.activated, false, kShowsPage,
                                                 "https://ads.example")) == HandoverOutcome::handed_over;
         break;
