@@ -225,7 +225,7 @@ void on_reply_arrived(GObject* page, GAsyncResult* result, gpointer data) {
 // Whether the frame's window has the engine's transient user activation now (a listener's click or
 // key a moment ago), read through the facts world's own navigator: a page can redefine its own
 // navigator.userActivation, not this one. An engine without the property says no.
-// https://html.spec.whatwg.org/multipage/interaction.html#the-useractivation-interface
+// (The HTML standard, "The UserActivation interface".)
 bool has_transient_activation(WebKitFrame* frame) {
   JSCContext* facts = webkit_frame_get_js_context_for_script_world(frame, facts_world);
   JSCValue* active = jsc_context_evaluate(facts, "!!(navigator.userActivation && navigator.userActivation.isActive)", -1);
@@ -358,7 +358,7 @@ void tell_view_of_activation(gpointer data) {
 // The listener's clicks and keys on this document, as the engine's activation-triggering input
 // events, heard in the facts world: its listener is the first on the window's capture path, where
 // nothing of the page can stop the event before it, and isTrusted there is the engine's.
-// https://html.spec.whatwg.org/multipage/interaction.html#activation-triggering-input-event
+// (The HTML standard, "activation triggering input event".)
 constexpr char kWatchActivations[] = R"((function (acted) {
   const heard = function (event) {
     if (event.isTrusted && !(event.type === "keydown" && event.key === "Escape")) acted();
